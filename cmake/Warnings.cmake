@@ -1,0 +1,8 @@
+# Every target of ours builds with the same strict warnings.
+function(varnok52_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
+                                           -Wno-sign-conversion)
+  if(VARNOK52_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()

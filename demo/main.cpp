@@ -1,0 +1,6 @@
+// varnok52-demo: takes no arguments and reads no environment of its own.
+#include "demo/demo.h"
+
+int main() {
+  RunDemo();
+}

@@ -1,0 +1,20 @@
+// Display setup: graphics mode through the built-in driver, and the VGA colour registers.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// DAC register the VGA shows for each colour index once the 16-colour mode is set up.
+inline constexpr std::array<std::uint8_t, 16> DefaultPaletteValues = {
+    0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+
+// Working copy of DefaultPaletteValues: all zeros until InitDisplay has run.
+extern std::array<std::uint8_t, 16> PaletteMap;
+
+// Registers the built-in driver and enters VGA 640x480x16. A damaged driver ends the program
+// at once with status 0 and the screen untouched; a failed InitGraph goes unnoticed.
+void InitDisplay();
+
+// Writes DAC register `index` through the VGA ports; red, green and blue are 6-bit levels.
+// Works whether or not graphics mode is active.
+void SetDacRegister(std::uint8_t index, std::uint8_t red, std::uint8_t green, std::uint8_t blue);

@@ -1,0 +1,35 @@
+#include "platform/backends/chooser.h"
+
+#include <utility>
+
+namespace display {
+namespace {
+
+std::vector<DisplayFactory> InteractiveDisplays() {
+  return {};
+}
+
+std::vector<DisplayFactory>& Candidates() {
+  static std::vector<DisplayFactory> candidates = InteractiveDisplays();
+  return candidates;
+}
+
+}  // namespace
+
+void SetDisplayCandidates(std::vector<DisplayFactory> candidates) {
+  Candidates() = std::move(candidates);
+}
+
+std::unique_ptr<Display> OpenFirstDisplay(std::string& reason) {
+  reason.clear();
+  for (const DisplayFactory& make : Candidates()) {
+    std::unique_ptr<Display> candidate = make();
+    std::string why;
+    if (candidate && candidate->Open(why)) return candidate;
+    reason += (reason.empty() ? "" : "; ") + why;
+  }
+  if (reason.empty()) reason = "this build has no interactive display";
+  return nullptr;
+}
+
+}  // namespace display

@@ -1,0 +1,136 @@
+#include "platform/bgi.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/backends/chooser.h"
+#include "platform/driver_image.h"
+#include "platform/library.h"
+#include "platform/system.h"
+#include "platform/vga/vga.h"
+
+namespace {
+
+struct LibraryState {
+  const std::uint8_t* registeredDriver = nullptr;
+  std::uint8_t currentColour = 15;
+  std::optional<bgi::DriverMode> canvasOverride;
+  std::unique_ptr<display::Display> display;  // set exactly while in graphics mode
+};
+
+LibraryState& Library() {
+  static LibraryState state;
+  return state;
+}
+
+[[noreturn]] void GraphicsNotInitialized() {
+  std::fputs("BGI Error: Graphics not initialized (use InitGraph)\n", stderr);
+  ExitProgram(1);
+}
+
+void RequireGraphicsMode() {
+  if (!Library().display) GraphicsNotInitialized();
+}
+
+std::uint8_t DrawingIndex() {
+  return Library().currentColour & 0x0F;
+}
+
+}  // namespace
+
+namespace bgi {
+
+display::Display* ActiveDisplay() {
+  return Library().display.get();
+}
+
+std::uint8_t CurrentColour() {
+  return Library().currentColour;
+}
+
+void SetCanvasSize(int width, int height) {
+  Library().canvasOverride = DriverMode{VGAHi, width, height, 16};
+}
+
+}  // namespace bgi
+
+std::int16_t RegisterBGIdriver(const void* driver) {
+  const auto* image = static_cast<const std::uint8_t*>(driver);
+  const std::int16_t result = bgi::CheckDriverImage(image);
+  if (result >= 0) Library().registeredDriver = image;
+  return result;
+}
+
+void InitGraph(std::int16_t& graphDriver, std::int16_t& graphMode, const char* /*pathToDriver*/) {
+  LibraryState& library = Library();
+  if (library.display) CloseGraph();
+
+  // Only a registered driver can be used: there are no driver files to load from the path.
+  if (!library.registeredDriver || bgi::CheckDriverImage(library.registeredDriver) != graphDriver) {
+    graphDriver = bgi::ErrorDriverNotFound;
+    return;
+  }
+  std::optional<bgi::DriverMode> mode = bgi::FindDriverMode(library.registeredDriver, graphMode);
+  if (!mode) {
+    graphDriver = bgi::ErrorInvalidMode;
+    return;
+  }
+  if (library.canvasOverride) mode = library.canvasOverride;
+
+  std::string reason;
+  library.display = display::OpenFirstDisplay(reason);
+  if (!library.display) {
+    std::fprintf(stderr, "%s: no display: %s\n", program_invocation_short_name, reason.c_str());
+    graphDriver = bgi::ErrorNotDetected;
+    return;
+  }
+  vga::SetGraphicsMode(vga::TheVga(), mode->width, mode->height);
+  library.currentColour = static_cast<std::uint8_t>(mode->colours - 1);
+}
+
+void SetColor(std::int16_t colour) {
+  RequireGraphicsMode();
+  Library().currentColour = static_cast<std::uint8_t>(colour & 0xFF);
+}
+
+void Line(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
+  RequireGraphicsMode();
+  vga::Framebuffer& framebuffer = vga::TheVga().framebuffer;
+  if (y1 == y2) {
+    vga::FillSpan(framebuffer, std::min(x1, x2), std::max(x1, x2), y1, DrawingIndex());
+    return;
+  }
+  // Any other line: Bresenham's, one pixel per step of the major axis.
+  int x = x1;
+  int y = y1;
+  const int dx = std::abs(x2 - x1);
+  const int dy = -std::abs(y2 - y1);
+  const int stepX = x1 < x2 ? 1 : -1;
+  const int stepY = y1 < y2 ? 1 : -1;
+  int error = dx + dy;
+  while (true) {
+    vga::PlotPixel(framebuffer, x, y, DrawingIndex());
+    if (x == x2 && y == y2) break;
+    const int doubled = 2 * error;
+    if (doubled >= dy) {
+      error += dy;
+      x += stepX;
+    }
+    if (doubled <= dx) {
+      error += dx;
+      y += stepY;
+    }
+  }
+}
+
+void CloseGraph() {
+  LibraryState& library = Library();
+  if (!library.display) return;
+  library.display->Close();
+  library.display.reset();
+}

@@ -1,0 +1,91 @@
+#include "platform/png/palette_png.h"
+
+#include <png.h>
+
+#include <cstring>
+#include <memory>
+
+#include "platform/output_file.h"
+
+namespace png {
+namespace {
+
+// Releases libpng's structures whatever way the caller leaves.
+struct ImageGuard {
+  png_image& image;
+  ~ImageGuard() { png_image_free(&image); }
+};
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> EncodePalettePng(const vga::Framebuffer& framebuffer,
+                                                          const vga::ScreenPalette& palette,
+                                                          std::string& error) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(framebuffer.width);
+  image.height = static_cast<png_uint_32>(framebuffer.height);
+  image.format = PNG_FORMAT_RGB_COLORMAP;
+  image.colormap_entries = static_cast<png_uint_32>(palette.size());
+  ImageGuard guard{image};
+
+  std::vector<png_byte> colormap;
+  for (const vga::Rgb8& colour : palette) {
+    colormap.insert(colormap.end(), {colour.red, colour.green, colour.blue});
+  }
+
+  png_alloc_size_t size = 0;
+  const auto write = [&](void* memory) {
+    return png_image_write_to_memory(&image, memory, &size, 0, framebuffer.pixels.data(),
+                                     framebuffer.width, colormap.data());
+  };
+  if (!write(nullptr)) {
+    error = std::string("cannot encode PNG: ") + image.message;
+    return std::nullopt;
+  }
+  std::vector<std::uint8_t> bytes(size);
+  if (!write(bytes.data())) {
+    error = std::string("cannot encode PNG: ") + image.message;
+    return std::nullopt;
+  }
+  bytes.resize(size);
+  return bytes;
+}
+
+bool WriteScreenPng(const std::string& path, const vga::Vga& adapter, std::string& error) {
+  const auto bytes =
+      EncodePalettePng(adapter.framebuffer, vga::CurrentScreenPalette(adapter), error);
+  return bytes && output::WriteFileWhole(path, *bytes, error);
+}
+
+std::optional<PalettePngImage> ReadPalettePng(const std::string& path, std::string& error) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  ImageGuard guard{image};
+  if (!png_image_begin_read_from_file(&image, path.c_str())) {
+    error = "cannot read " + path + ": " + image.message;
+    return std::nullopt;
+  }
+  if ((image.format & PNG_FORMAT_FLAG_COLORMAP) == 0) {
+    error = path + " is not a palette PNG";
+    return std::nullopt;
+  }
+  image.format = PNG_FORMAT_RGB_COLORMAP;
+  PalettePngImage result;
+  result.width = static_cast<int>(image.width);
+  result.height = static_cast<int>(image.height);
+  result.indices.resize(PNG_IMAGE_SIZE(image));
+  std::vector<png_byte> colormap(PNG_IMAGE_COLORMAP_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, result.indices.data(), 0, colormap.data())) {
+    error = "cannot read " + path + ": " + image.message;
+    return std::nullopt;
+  }
+  for (png_uint_32 i = 0; i < image.colormap_entries; ++i) {
+    result.palette.push_back({colormap[3 * i], colormap[3 * i + 1], colormap[3 * i + 2]});
+  }
+  return result;
+}
+
+}  // namespace png

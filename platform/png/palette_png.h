@@ -1,0 +1,31 @@
+// The screen as a palette PNG: pixel values are the colour indices 0..15 and the 16 palette
+// entries the colours the screen shows for them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/vga/vga.h"
+
+namespace png {
+
+std::optional<std::vector<std::uint8_t>> EncodePalettePng(const vga::Framebuffer& framebuffer,
+                                                          const vga::ScreenPalette& palette,
+                                                          std::string& error);
+
+// Encodes the adapter's screen as it shows now and writes it whole or not at all.
+bool WriteScreenPng(const std::string& path, const vga::Vga& adapter, std::string& error);
+
+struct PalettePngImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> indices;  // one palette index per pixel, top row first
+  std::vector<vga::Rgb8> palette;
+};
+
+// Reads a palette PNG back as indices and palette, as stored in the file.
+std::optional<PalettePngImage> ReadPalettePng(const std::string& path, std::string& error);
+
+}  // namespace png

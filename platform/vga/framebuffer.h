@@ -1,0 +1,31 @@
+// Pixel memory of the 16-colour screen: one colour index (0..15) per pixel, row by row.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace vga {
+
+inline constexpr int ScreenWidth = 640;
+inline constexpr int ScreenHeight = 480;
+
+struct Framebuffer {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;  // width * height colour indices, top row first
+};
+
+// Sizes the framebuffer and sets every pixel to colour index 0.
+void ResetFramebuffer(Framebuffer& framebuffer, int width, int height);
+
+// Sets pixels x1..x2 (inclusive, x1 <= x2) of row y to `colourIndex`, dropping what lies outside.
+void FillSpan(Framebuffer& framebuffer, int x1, int x2, int y, std::uint8_t colourIndex);
+
+// Sets one pixel, dropped when outside.
+void PlotPixel(Framebuffer& framebuffer, int x, int y, std::uint8_t colourIndex);
+
+inline std::uint8_t PixelAt(const Framebuffer& framebuffer, int x, int y) {
+  return framebuffer.pixels[static_cast<std::size_t>(y) * framebuffer.width + x];
+}
+
+}  // namespace vga

@@ -1,0 +1,28 @@
+#include "platform/vga/vga.h"
+
+namespace vga {
+
+Vga& TheVga() {
+  static Vga adapter;
+  return adapter;
+}
+
+void SetGraphicsMode(Vga& adapter, int width, int height) {
+  ResetFramebuffer(adapter.framebuffer, width, height);
+  adapter.attributes = StandardAttributePalette;
+  for (int index = 0; index < 64; ++index) {
+    adapter.dac.registers[static_cast<std::size_t>(index)] = StandardEgaColour(index);
+  }
+}
+
+ScreenPalette CurrentScreenPalette(const Vga& adapter) {
+  ScreenPalette palette;
+  for (std::size_t c = 0; c < palette.size(); ++c) {
+    const DacRegister& shown = adapter.dac.registers[adapter.attributes[c]];
+    palette[c] =
+        Rgb8{DacLevelTo8Bit(shown.red), DacLevelTo8Bit(shown.green), DacLevelTo8Bit(shown.blue)};
+  }
+  return palette;
+}
+
+}  // namespace vga

@@ -1,0 +1,39 @@
+// The emulated VGA adapter: framebuffer, attribute palette and DAC, plus the mode it is in.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/vga/attribute_palette.h"
+#include "platform/vga/dac.h"
+#include "platform/vga/framebuffer.h"
+
+namespace vga {
+
+struct Rgb8 {
+  std::uint8_t red = 0;
+  std::uint8_t green = 0;
+  std::uint8_t blue = 0;
+  friend bool operator==(const Rgb8&, const Rgb8&) = default;
+};
+
+// The colours the screen shows for indices 0..15, 8 bits per channel.
+using ScreenPalette = std::array<Rgb8, 16>;
+
+struct Vga {
+  Framebuffer framebuffer;
+  AttributePalette attributes = StandardAttributePalette;
+  Dac dac;
+};
+
+// The one adapter of this machine.
+Vga& TheVga();
+
+// What a 640x480x16 mode set does: a blank screen of the given size, the standard attribute
+// palette, and the 64 standard colours in DAC registers 0..63.
+void SetGraphicsMode(Vga& adapter, int width, int height);
+
+// Colour index c as shown: DAC register attributes[c], widened to 8 bits per channel.
+ScreenPalette CurrentScreenPalette(const Vga& adapter);
+
+}  // namespace vga
