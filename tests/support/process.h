@@ -1,0 +1,40 @@
+// Runs one of our programs as a real process and collects what it did.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace test {
+
+struct ProcessResult {
+  int exitStatus = -1;  // -1 when it ended by a signal
+  int signal = 0;
+  std::string out;
+  std::string err;
+};
+
+// Runs `argv` in a new session (no controlling terminal), standard input from /dev/null, with
+// `unsetEnvironment` removed from its environment.
+ProcessResult RunProcess(const std::vector<std::string>& argv,
+                         const std::vector<std::string>& unsetEnvironment = {});
+
+// Path of a program of this build, from the directories CMake passes in.
+std::string ToolPath();
+std::string DemoPath();
+std::string DamagedDriverDemoPath();
+
+// A fresh empty directory, removed with its contents when the object goes.
+class TemporaryDirectory {
+ public:
+  TemporaryDirectory();
+  ~TemporaryDirectory();
+  TemporaryDirectory(const TemporaryDirectory&) = delete;
+  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+  const std::string& path() const { return path_; }
+  std::vector<std::string> Entries() const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace test
