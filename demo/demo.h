@@ -1,12 +1,36 @@
 // The demo screen: the font's name, credits, alphabet and digits on a grey ramp.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string_view>
+
+#include "font/glyph_font.h"
 
 // Grey level of ramp step i (0..14), loaded into the register behind colour index 15 - i.
 constexpr std::uint8_t GreyRamp(int step) {
   return static_cast<std::uint8_t>(63 - (7 * step) / 2);
 }
+
+struct SampleLine {
+  std::string_view text;
+  std::int16_t x;
+  std::int16_t y;
+  ColourCode colour;
+};
+
+// Drawn in this order, all at spacing 1: the second prompt paints over the first, which shows as
+// its shadow.
+inline constexpr std::array<SampleLine, 7> SampleLines = {{
+    {"VARNOK52", 0, 0, 1001},
+    {"by Talvenor - Quibbet", 0, 40, 15},
+    {"updated oct. 1996", 0, 60, 15},
+    {"abcdefghijklmnopqrstuvwxyz", 0, 100, 2001},
+    {"0123456789!?.,:;+-=*()$&%", 0, 120, 2001},
+    {"Press a key...", 1, 161, 1001},
+    {"Press a key...", 0, 160, 2001},
+}};
+inline constexpr std::int16_t SampleSpacing = 1;
 
 // Loads the grey ramp: the DAC registers behind colour indices 15 down to 1.
 void LoadGreyRamp();

@@ -23,9 +23,11 @@ struct LibraryState {
   std::unique_ptr<display::Display> display;  // set exactly while in graphics mode
 };
 
+// Constant-initialised, so the drawing calls need no first-use check.
+constinit LibraryState library;
+
 LibraryState& Library() {
-  static LibraryState state;
-  return state;
+  return library;
 }
 
 [[noreturn]] void GraphicsNotInitialized() {

@@ -31,8 +31,12 @@ void InstallBreakHandler() {
   sigaction(SIGINT, &action, nullptr);
 }
 
-bool BreakPending() { return breakPending != 0; }
+bool BreakPending() {
+  return breakPending != 0;
+}
 
-int BreakWakeDescriptor() { return wakePipe[0]; }
+int BreakWakeDescriptor() {
+  return wakePipe[0];
+}
 
 }  // namespace console

@@ -35,17 +35,11 @@ std::optional<std::vector<std::uint8_t>> EncodePalettePng(const vga::Framebuffer
     colormap.insert(colormap.end(), {colour.red, colour.green, colour.blue});
   }
 
-  png_alloc_size_t size = 0;
-  const auto write = [&](void* memory) {
-    return png_image_write_to_memory(&image, memory, &size, 0, framebuffer.pixels.data(),
-                                     framebuffer.width, colormap.data());
-  };
-  if (!write(nullptr)) {
-    error = std::string("cannot encode PNG: ") + image.message;
-    return std::nullopt;
-  }
-  std::vector<std::uint8_t> bytes(size);
-  if (!write(bytes.data())) {
+  // One pass into a buffer of libpng's worst-case size: a size query first would compress twice.
+  std::vector<std::uint8_t> bytes(PNG_IMAGE_PNG_SIZE_MAX(image));
+  png_alloc_size_t size = bytes.size();
+  if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, framebuffer.pixels.data(),
+                                 framebuffer.width, colormap.data())) {
     error = std::string("cannot encode PNG: ") + image.message;
     return std::nullopt;
   }

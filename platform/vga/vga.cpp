@@ -2,10 +2,7 @@
 
 namespace vga {
 
-Vga& TheVga() {
-  static Vga adapter;
-  return adapter;
-}
+constinit Vga TheAdapter;
 
 void SetGraphicsMode(Vga& adapter, int width, int height) {
   ResetFramebuffer(adapter.framebuffer, width, height);

@@ -26,8 +26,11 @@ struct Vga {
   Dac dac;
 };
 
-// The one adapter of this machine.
-Vga& TheVga();
+// The one adapter of this machine; constant-initialised, so using it needs no first-use check.
+extern constinit Vga TheAdapter;
+inline Vga& TheVga() {
+  return TheAdapter;
+}
 
 // What a 640x480x16 mode set does: a blank screen of the given size, the standard attribute
 // palette, and the 64 standard colours in DAC registers 0..63.

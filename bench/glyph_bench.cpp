@@ -1,0 +1,85 @@
+// DrawGlyphText on the demo's seven lines, against the floor of filling the very same spans
+// straight into the framebuffer (same pixels, no glyph decoding, no graphics-library calls).
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "demo/demo.h"
+#include "font/glyph_font.h"
+#include "platform/backends/chooser.h"
+#include "platform/backends/headless.h"
+#include "platform/bgi.h"
+#include "platform/vga/vga.h"
+
+namespace {
+
+struct Span {
+  int x1;
+  int x2;
+  int y;
+  std::uint8_t colourIndex;
+};
+
+void OpenScreen() {
+  display::SetDisplayCandidates({[] { return display::MakeHeadlessDisplay(); }});
+  RegisterBGIdriver(EgaVgaDriver);
+  std::int16_t driver = VGA;
+  std::int16_t mode = VGAHi;
+  InitGraph(driver, mode, "");
+}
+
+// The spans the seven lines draw, decoded once outside the timed loop.
+std::vector<Span> DemoSpans() {
+  std::vector<Span> spans;
+  for (const SampleLine& line : SampleLines) {
+    int pen = line.x;
+    for (const char character : line.text) {
+      if (character == ' ') {
+        pen += SpaceAdvance;
+        continue;
+      }
+      const auto index = GlyphIndex(static_cast<unsigned char>(character));
+      if (!index) continue;
+      const std::string_view glyph = GlyphTable[*index];
+      std::size_t k = 0;
+      for (int r = 0; r < GlyphRows; ++r) {
+        const auto colour = static_cast<std::uint8_t>(*RowColour(line.colour, r) & 0x0F);
+        do {
+          spans.push_back({pen + glyph[k] - 'a', pen + glyph[k + 1] - 'a', line.y + r, colour});
+          k += 2;
+        } while (glyph[k] != ',');
+        ++k;
+      }
+      pen += GlyphAdvance(glyph) + SampleSpacing;
+    }
+  }
+  return spans;
+}
+
+void BM_DrawGlyphTextDemoLines(benchmark::State& state) {
+  OpenScreen();
+  for (auto _ : state) {
+    DrawSampleLines();
+    benchmark::DoNotOptimize(vga::TheVga().framebuffer.pixels.data());
+  }
+  CloseGraph();
+}
+BENCHMARK(BM_DrawGlyphTextDemoLines);
+
+void BM_FillSameSpansFloor(benchmark::State& state) {
+  OpenScreen();
+  const std::vector<Span> spans = DemoSpans();
+  vga::Framebuffer& framebuffer = vga::TheVga().framebuffer;
+  for (auto _ : state) {
+    for (const Span& span : spans)
+      vga::FillSpan(framebuffer, span.x1, span.x2, span.y, span.colourIndex);
+    benchmark::DoNotOptimize(framebuffer.pixels.data());
+  }
+  state.counters["spans"] = static_cast<double>(spans.size());
+  CloseGraph();
+}
+BENCHMARK(BM_FillSameSpansFloor);
+
+}  // namespace
+
+BENCHMARK_MAIN();

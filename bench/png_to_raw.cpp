@@ -1,0 +1,27 @@
+// Turns a palette PNG into what minimal_png_writer reads: 48 palette bytes, then the indices.
+#include <cstdio>
+#include <string>
+
+#include "platform/png/palette_png.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: png_to_raw IN.png OUT.raw\n");
+    return 2;
+  }
+  std::string error;
+  const auto image = png::ReadPalettePng(argv[1], error);
+  if (!image || image->palette.size() != 16) {
+    std::fprintf(stderr, "png_to_raw: %s\n", error.c_str());
+    return 1;
+  }
+  std::FILE* out = std::fopen(argv[2], "wb");
+  if (out == nullptr) return 1;
+  for (const vga::Rgb8& colour : image->palette) {
+    std::fputc(colour.red, out);
+    std::fputc(colour.green, out);
+    std::fputc(colour.blue, out);
+  }
+  std::fwrite(image->indices.data(), 1, image->indices.size(), out);
+  return std::fclose(out) == 0 ? 0 : 1;
+}
