@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <iostream>
 #include <string>
 
 #include "demo/demo.h"
@@ -9,15 +10,26 @@
 #include "platform/backends/headless.h"
 #include "platform/png/palette_png.h"
 #include "platform/system.h"
+#include "tools/command_line.h"
+#include "tools/export_font.h"
+#include "tools/render.h"
 
 namespace {
 
 constexpr int UsageError = 2;
 constexpr int Failure = 1;
 
-[[noreturn]] void Fail(const std::string& message) {
+int Report(const std::string& message, int status) {
   std::fprintf(stderr, "varnok52: %s\n", message.c_str());
-  ExitProgram(Failure);
+  return status;
+}
+
+// Help and version text go to standard output through the parser's stream; a failed write
+// there (a full disk, a closed pipe) is a failure like any other.
+int FinishPrinting(int status) {
+  std::cout.flush();
+  if (!std::cout) return Report("cannot write standard output", Failure);
+  return status;
 }
 
 // Runs the demo on a screen in memory; when it waits for its key, the screen goes to `path`.
@@ -25,7 +37,7 @@ constexpr int Failure = 1;
   display::SetDisplayCandidates({[path] {
     return display::MakeHeadlessDisplay([path](const vga::Vga& adapter) {
       std::string error;
-      if (!png::WriteScreenPng(path, adapter, error)) Fail(error);
+      if (!png::WriteScreenPng(path, adapter, error)) ExitProgram(Report(error, Failure));
     });
   }});
   RunDemo();
@@ -37,26 +49,41 @@ int main(int argc, char** argv) {
   CLI::App app("Shows and uses the VARNOK52 glyph font.", "varnok52");
   app.set_version_flag("--version", "varnok52 " VARNOK52_VERSION);
   app.require_subcommand(0, 1);
+  app.footer("Run 'varnok52 COMMAND --help' for the options of a command.");
 
   std::string screenshotPath;
   CLI::App* screenshot =
       app.add_subcommand("screenshot", "Write the demo screen as a palette PNG.");
   screenshot->add_option("FILE", screenshotPath, "PNG file to write")->required();
+  tools::RenderArguments renderArguments;
+  CLI::App* render = tools::AddRenderCommand(app, renderArguments);
+  tools::ExportArguments exportArguments;
+  CLI::App* exportFont = tools::AddExportCommand(app, exportArguments);
 
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& help) {
-    return app.exit(help);
+    return FinishPrinting(app.exit(help));
   } catch (const CLI::CallForAllHelp& help) {
-    return app.exit(help);
+    return FinishPrinting(app.exit(help));
   } catch (const CLI::CallForVersion& version) {
-    return app.exit(version);
+    return FinishPrinting(app.exit(version));
+  } catch (const CLI::RequiredError& error) {
+    const std::string hint = render->parsed() ? " (put -- before TEXT that starts with '-')" : "";
+    return Report(tools::OneLine(error.what()) + hint, UsageError);
   } catch (const CLI::ParseError& error) {
-    std::fprintf(stderr, "varnok52: %s\n", error.what());
-    return UsageError;
+    return Report(tools::OneLine(error.what()), UsageError);
   }
 
-  if (screenshot->parsed()) Screenshot(screenshotPath);
-  std::fputs("varnok52: no command given (try 'varnok52 --help')\n", stderr);
-  return UsageError;
+  try {
+    if (screenshot->parsed()) Screenshot(screenshotPath);
+    if (render->parsed()) tools::Render(renderArguments);
+    if (exportFont->parsed()) tools::Export(exportArguments, VARNOK52_VERSION);
+  } catch (const tools::UsageError& error) {
+    return Report(error.what(), UsageError);
+  } catch (const tools::Failure& error) {
+    return Report(error.what(), Failure);
+  }
+  if (render->parsed() || exportFont->parsed()) return 0;
+  return Report("no command given (try 'varnok52 --help')", UsageError);
 }

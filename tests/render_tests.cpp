@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "demo/demo.h"
+#include "display/display.h"
+#include "platform/png/palette_png.h"
+#include "platform/vga/dac.h"
+#include "tests/support/process.h"
+
+namespace {
+
+// A picture of `varnok52 render` as rows of text: '.' for colour index 0, else its hex digit.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::string> rows;
+  std::vector<vga::Rgb8> palette;
+
+  char At(int x, int y) const {
+    return rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+  }
+};
+
+Picture ReadPicture(const std::string& path) {
+  std::string error;
+  const auto image = png::ReadPalettePng(path, error);
+  EXPECT_TRUE(image) << error;
+  Picture picture;
+  if (!image) return picture;
+  picture.width = image->width;
+  picture.height = image->height;
+  picture.palette = image->palette;
+  for (int y = 0; y < image->height; ++y) {
+    std::string row;
+    for (int x = 0; x < image->width; ++x) {
+      const int index = image->indices[static_cast<std::size_t>(y * image->width + x)];
+      row += index == 0 ? '.' : "0123456789abcdef"[index];
+    }
+    picture.rows.push_back(row);
+  }
+  return picture;
+}
+
+// Runs `varnok52 render ARGS -o FILE -- TEXT` and reads the picture back.
+Picture Render(const std::string& text, std::vector<std::string> args = {}) {
+  test::TemporaryDirectory directory;
+  const std::string path = directory.path() + "/render.png";
+  args.insert(args.begin(), {test::ToolPath(), "render"});
+  args.insert(args.end(), {"-o", path, "--", text});
+  const test::ProcessResult result = test::RunProcess(args);
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  return ReadPicture(path);
+}
+
+// `top` laid over `bottom`: its pixels of colour index 0 leave `bottom` showing.
+Picture Overlay(Picture bottom, const Picture& top) {
+  for (int y = 0; y < bottom.height; ++y) {
+    for (int x = 0; x < bottom.width; ++x) {
+      if (top.At(x, y) != '.')
+        bottom.rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = top.At(x, y);
+    }
+  }
+  return bottom;
+}
+
+int LitPixels(const Picture& picture) {
+  int lit = 0;
+  for (const std::string& row : picture.rows) {
+    for (const char pixel : row) lit += pixel != '.';
+  }
+  return lit;
+}
+
+TEST(RenderTest, TheDemosSevenCallsOverlaidGiveTheDemoScreen) {
+  struct Call {
+    const char* text;
+    const char* at;
+    const char* colour;
+  };
+  // The demo's lines in its order. None of their colour codes draws colour index 0, so laying
+  // each picture's other pixels over the ones before is what drawing them on one screen does.
+  const Call calls[] = {
+      {"VARNOK52", "0,0", "1001"},
+      {"by Talvenor - Quibbet", "0,40", "15"},
+      {"updated oct. 1996", "0,60", "15"},
+      {"abcdefghijklmnopqrstuvwxyz", "0,100", "2001"},
+      {"0123456789!?.,:;+-=*()$&%", "0,120", "2001"},
+      {"Press a key...", "1,161", "1001"},
+      {"Press a key...", "0,160", "2001"},
+  };
+  Picture overlaid;
+  for (const Call& call : calls) {
+    const Picture line = Render(call.text, {"--size", "640x480", "--at", call.at, "--colour",
+                                            call.colour, "--spacing", "1"});
+    overlaid = overlaid.rows.empty() ? line : Overlay(overlaid, line);
+  }
+
+  test::TemporaryDirectory directory;
+  const std::string path = directory.path() + "/demo.png";
+  const test::ProcessResult screenshot = test::RunProcess({test::ToolPath(), "screenshot", path});
+  ASSERT_EQ(screenshot.exitStatus, 0) << screenshot.err;
+  const Picture demo = ReadPicture(path);
+  ASSERT_EQ(overlaid.width, 640);
+  ASSERT_EQ(overlaid.height, 480);
+  EXPECT_EQ(overlaid.palette, demo.palette);
+  EXPECT_EQ(overlaid.rows, demo.rows);
+}
+
+struct CompositionCase {
+  const char* text;
+  const char* spacing;
+  const char* part;
+  int secondPen;  // where the second part starts
+};
+
+TEST(RenderTest, PensMoveAsTheFiguresSay) {
+  const CompositionCase cases[] = {
+      {"a b", "1", "b", 27}, {"II", "1", "I", 5},    {"WW", "0", "W", 18},
+      {"Aa", "1", "a", 17},  {"12.5", "1", "5", 18}, {"HH", "-3", "H", 8},
+  };
+  for (const CompositionCase& c : cases) {
+    const std::vector<std::string> size = {"--size", "64x15", "--spacing", c.spacing};
+    const Picture whole = Render(c.text, size);
+    std::vector<std::string> secondAt = size;
+    secondAt.insert(secondAt.end(), {"--at", std::to_string(c.secondPen) + ",0"});
+    const std::string first(c.text, std::string(c.text).size() - 1);
+    EXPECT_EQ(whole.rows, Overlay(Render(first, size), Render(c.part, secondAt)).rows) << c.text;
+  }
+}
+
+TEST(RenderTest, NegativeSpacingMergesGlyphs) {
+  // At -3 the second H's left post lands on the first one's right post, column 8.
+  const Picture merged = Render("HH", {"--spacing", "-3"});
+  const Picture single = Render("H");
+  EXPECT_EQ(LitPixels(merged), 2 * LitPixels(single) - 15);
+  EXPECT_EQ(merged.width, 8 + 9);
+}
+
+TEST(RenderTest, FittedCanvasHoldsThePixelsAndReachesTheFinalPen) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> args;
+    int width;
+    int height;
+  };
+  const Case cases[] = {
+      {"I", {"--spacing", "1"}, 5, 15},
+      {"W", {"--spacing", "0"}, 18, 15},
+      {"a b", {}, 16 + 1 + 10 + 13 + 1, 15},
+      {"HI", {"--at", "5,20"}, 5 + 12 + 5, 35},
+      {"", {}, 1, 15},
+      {"   ", {}, 30, 15},
+      {"!?", {"--at", "0,-100"}, 1, 15},
+      {"HHH", {"--spacing", "-30"}, 9, 15},  // the pen goes back: the first H is the widest
+  };
+  for (const Case& c : cases) {
+    const Picture picture = Render(c.text, c.args);
+    EXPECT_EQ(picture.width, c.width) << c.text;
+    EXPECT_EQ(picture.height, c.height) << c.text;
+  }
+}
+
+TEST(RenderTest, RampCodesThatReachSixteenLeaveARowBlank) {
+  struct Case {
+    const char* code;
+    int blankRow;
+    int firstColour;  // of row 0, or of row 1 when row 0 is the blank one
+  };
+  for (const Case& c : {Case{"1002", 14, 2}, Case{"2002", 0, 15}}) {
+    const Picture picture = Render("H", {"--colour", c.code});
+    EXPECT_EQ(picture.rows[static_cast<std::size_t>(c.blankRow)], std::string(12, '.')) << c.code;
+    const std::size_t checked = c.blankRow == 0 ? 1 : 0;
+    EXPECT_EQ(picture.rows[checked][0], "0123456789abcdef"[c.firstColour]) << c.code;
+  }
+}
+
+TEST(RenderTest, CodesOutOfRangeDrawInColourFifteen) {
+  const Picture flat = Render("Wk7");
+  ASSERT_EQ(flat.rows[0][0], 'f');
+  for (const char* code : {"256", "999", "1256", "1999", "2256", "32767", "-1", "-32768"}) {
+    EXPECT_EQ(Render("Wk7", {"--colour", code}).rows, flat.rows) << code;
+  }
+}
+
+TEST(RenderTest, ClipsAtEveryCanvasEdge) {
+  const Picture full = Render("W");  // 18x15 at the origin
+  struct Case {
+    int x;
+    int y;
+    int width;
+    int height;
+  };
+  const Case cases[] = {
+      {-5, -3, 20, 20},  // left and top
+      {6, 4, 15, 12},    // right and bottom
+      {-3, -2, 10, 10},  // all four at once
+      {-16, 0, 4, 4},    // only the glyph's last column remains
+  };
+  for (const Case& c : cases) {
+    const Picture clipped =
+        Render("W", {"--at", std::to_string(c.x) + "," + std::to_string(c.y), "--size",
+                     std::to_string(c.width) + "x" + std::to_string(c.height)});
+    ASSERT_EQ(clipped.width, c.width);
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        const int gx = x - c.x;
+        const int gy = y - c.y;
+        const bool inside = gx >= 0 && gy >= 0 && gx < full.width && gy < full.height;
+        EXPECT_EQ(clipped.At(x, y), inside ? full.At(gx, gy) : '.')
+            << "at " << c.x << "," << c.y << " pixel " << x << "," << y;
+      }
+    }
+  }
+  // The pen moves on past the left edge: W ends off the canvas, the I after it shows.
+  const Picture pastEdge = Render("WI", {"--at", "-20,0", "--size", "8x15"});
+  EXPECT_EQ(pastEdge.rows[0], ".f......");
+}
+
+TEST(RenderTest, PalettesAreTheDemosGreysOrTheModesColours) {
+  const Picture grey = Render("A");
+  const Picture vga = Render("A", {"--palette", "vga"});
+  ASSERT_EQ(grey.palette.size(), 16u);
+  ASSERT_EQ(vga.palette.size(), 16u);
+  EXPECT_EQ(grey.palette[0], (vga::Rgb8{0, 0, 0}));
+  for (std::size_t c = 0; c < 16; ++c) {
+    const vga::DacRegister standard = vga::StandardEgaColour(DefaultPaletteValues[c]);
+    EXPECT_EQ(vga.palette[c],
+              (vga::Rgb8{vga::DacLevelTo8Bit(standard.red), vga::DacLevelTo8Bit(standard.green),
+                         vga::DacLevelTo8Bit(standard.blue)}))
+        << c;
+    if (c == 0) continue;
+    const std::uint8_t level = vga::DacLevelTo8Bit(GreyRamp(15 - static_cast<int>(c)));
+    EXPECT_EQ(grey.palette[c], (vga::Rgb8{level, level, level})) << c;
+  }
+  EXPECT_EQ(vga.rows, grey.rows);
+}
+
+TEST(RenderTest, TextAfterDoubleDashMayStartWithAHyphen) {
+  EXPECT_EQ(Render("-abc").rows, Render("abc").rows);
+}
+
+TEST(RenderTest, DashWritesTheSamePngToStandardOutput) {
+  test::TemporaryDirectory directory;
+  const std::string path = directory.path() + "/hi.png";
+  const test::ProcessResult toFile =
+      test::RunProcess({test::ToolPath(), "render", "-o", path, "HI"});
+  const test::ProcessResult toOut = test::RunProcess({test::ToolPath(), "render", "-o", "-", "HI"});
+  ASSERT_EQ(toFile.exitStatus, 0) << toFile.err;
+  ASSERT_EQ(toOut.exitStatus, 0) << toOut.err;
+  std::ifstream file(path, std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
+  EXPECT_EQ(toOut.out, written);
+  EXPECT_EQ(toOut.out.substr(1, 3), "PNG");
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+#include "tools/command_line.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <optional>
+
+#include "platform/output_file.h"
+
+namespace tools {
+namespace {
+
+// The whole of `text` as a number of type T; nothing for anything else, overflow included.
+template <typename T>
+std::optional<T> WholeNumber(std::string_view text) {
+  T value{};
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::string Quoted(const std::string& text) {
+  return "\"" + text + "\"";
+}
+
+}  // namespace
+
+std::int16_t ParseInt16(std::string_view option, const std::string& text) {
+  const auto value = WholeNumber<std::int16_t>(text);
+  if (!value) {
+    throw UsageError(std::string(option) + ": expected a whole number from -32768 to 32767, got " +
+                     Quoted(text));
+  }
+  return *value;
+}
+
+Point16 ParsePoint(std::string_view option, const std::string& text) {
+  const auto comma = text.find(',');
+  const std::string_view whole(text);
+  const auto x = WholeNumber<std::int16_t>(whole.substr(0, comma));
+  const auto y = comma == std::string::npos ? std::nullopt
+                                            : WholeNumber<std::int16_t>(whole.substr(comma + 1));
+  if (!x || !y) {
+    throw UsageError(std::string(option) +
+                     ": expected X,Y with whole numbers from -32768 to 32767, got " + Quoted(text));
+  }
+  return {*x, *y};
+}
+
+CanvasSize ParseCanvasSize(std::string_view option, const std::string& text) {
+  const auto cross = text.find('x');
+  const std::string_view whole(text);
+  const auto isDigits = [](std::string_view part) {
+    if (part.empty()) return false;
+    for (const char c : part) {
+      if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    }
+    return true;
+  };
+  if (cross == std::string::npos || !isDigits(whole.substr(0, cross)) ||
+      !isDigits(whole.substr(cross + 1))) {
+    throw UsageError(std::string(option) + ": expected WxH, got " + Quoted(text));
+  }
+  const auto width = WholeNumber<int>(whole.substr(0, cross));
+  const auto height = WholeNumber<int>(whole.substr(cross + 1));
+  const auto inRange = [](std::optional<int> side) {
+    return side && *side >= 1 && *side <= MaxCanvasSide;
+  };
+  if (!inRange(width) || !inRange(height)) {
+    throw UsageError(std::string(option) + ": width and height must be 1 to " +
+                     std::to_string(MaxCanvasSide) + ", got " + Quoted(text));
+  }
+  return {*width, *height};
+}
+
+void WriteOutput(const std::string& path, std::span<const std::uint8_t> bytes) {
+  if (path == "-") {
+    // Straight to the descriptor: whatever standard output is, it is never replaced.
+    if (!output::WriteAll(STDOUT_FILENO, bytes)) {
+      throw Failure(std::string("cannot write standard output: ") + std::strerror(errno));
+    }
+    return;
+  }
+  std::string error;
+  if (!output::WriteFileWhole(path, bytes, error)) throw Failure(error);
+}
+
+std::string OneLine(std::string_view message) {
+  std::string line;
+  for (const char c : message) {
+    if (!std::isspace(static_cast<unsigned char>(c))) {
+      line += c;
+    } else if (!line.empty() && line.back() != ' ') {
+      line += ' ';
+    }
+  }
+  if (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+}  // namespace tools
