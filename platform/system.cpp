@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <utility>
 
+#ifdef __EMSCRIPTEN__
+#include "platform/backends/web.h"
+#endif
 #include "platform/library.h"
 #include "platform/vga/vga.h"
 
@@ -16,6 +19,12 @@ std::function<void(std::uint16_t, std::uint8_t)>& PortTrace() {
   return trace;
 }
 
+#ifdef __EMSCRIPTEN__
+// In a browser the page's keyboard is the keyboard, display or not.
+display::WaitResult WaitForConsoleByte() {
+  return display::WaitForPageKey();
+}
+#else
 // Without a display the keyboard is standard input: one byte, or its end, is the keystroke.
 display::WaitResult WaitForConsoleByte() {
   char byte = 0;
@@ -23,6 +32,7 @@ display::WaitResult WaitForConsoleByte() {
   }
   return display::WaitResult::Keystroke;
 }
+#endif
 
 }  // namespace
 

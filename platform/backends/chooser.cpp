@@ -2,11 +2,19 @@
 
 #include <utility>
 
+#ifdef __EMSCRIPTEN__
+#include "platform/backends/web.h"
+#endif
+
 namespace display {
 namespace {
 
 std::vector<DisplayFactory> InteractiveDisplays() {
+#ifdef __EMSCRIPTEN__
+  return {MakeWebDisplay};  // in a browser the page's canvas is the only screen
+#else
   return {};
+#endif
 }
 
 std::vector<DisplayFactory>& Candidates() {
