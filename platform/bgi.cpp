@@ -24,10 +24,10 @@ struct LibraryState {
 };
 
 // Constant-initialised, so the drawing calls need no first-use check.
-constinit LibraryState library;
+constinit LibraryState theLibrary;
 
 LibraryState& Library() {
-  return library;
+  return theLibrary;
 }
 
 [[noreturn]] void GraphicsNotInitialized() {

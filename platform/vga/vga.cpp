@@ -2,7 +2,7 @@
 
 namespace vga {
 
-constinit Vga TheAdapter;
+Vga TheAdapter;
 
 void SetGraphicsMode(Vga& adapter, int width, int height) {
   ResetFramebuffer(adapter.framebuffer, width, height);

@@ -26,8 +26,8 @@ struct Vga {
   Dac dac;
 };
 
-// The one adapter of this machine; constant-initialised, so using it needs no first-use check.
-extern constinit Vga TheAdapter;
+// The one adapter of this machine: a plain global, so using it needs no first-use check.
+extern Vga TheAdapter;
 inline Vga& TheVga() {
   return TheAdapter;
 }
