@@ -2,11 +2,15 @@
 
 #include <utility>
 
+#include "platform/backends/terminal.h"
+
 namespace display {
 namespace {
 
 std::vector<DisplayFactory> InteractiveDisplays() {
-  return {};
+  return {
+      MakeTerminalDisplay,
+  };
 }
 
 std::vector<DisplayFactory>& Candidates() {
