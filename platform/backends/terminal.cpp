@@ -87,7 +87,7 @@ Placement SymbolPlacement(const WindowSize& window, int width, int height) {
                                        (double(window.pixelWidth) / window.columns)
                                  : 2.0;
   const int freeRows = std::max(1, window.rows - 1);
-  Placement placement{width, height, 0, 0, width > 0};
+  Placement placement;
   const double columnsForAllRows = freeRows * cellShape * width / height;
   if (columnsForAllRows <= window.columns) {
     placement.columns = std::max(1, static_cast<int>(std::lround(columnsForAllRows)));
