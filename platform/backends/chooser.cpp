@@ -8,9 +8,7 @@ namespace display {
 namespace {
 
 std::vector<DisplayFactory> InteractiveDisplays() {
-  return {
-      MakeTerminalDisplay,
-  };
+  return {MakeTerminalDisplay};
 }
 
 std::vector<DisplayFactory>& Candidates() {
