@@ -7,6 +7,7 @@
 
 #include "demo/demo.h"
 #include "font/glyph_font.h"
+#include "platform/backends/terminal.h"
 #include "platform/bgi.h"
 #include "platform/png/palette_png.h"
 #include "platform/vga/vga.h"
@@ -124,15 +125,15 @@ void Render(const RenderArguments& arguments) {
   DrawGlyphText(arguments.text, at.x, at.y, colour, spacing);
   const vga::Vga& screen = vga::TheVga();
 
-  if (!arguments.output) {
-    // The one place the picture goes to the terminal.
-    throw Failure("this build cannot show pictures in the terminal: give -o FILE");
-  }
+  const vga::ScreenPalette colours = vga::CurrentScreenPalette(screen);
   std::string error;
-  const auto png =
-      png::EncodePalettePng(screen.framebuffer, vga::CurrentScreenPalette(screen), error);
-  if (!png) throw Failure(error);
-  WriteOutput(*arguments.output, *png);
+  if (!arguments.output) {
+    if (!terminal::ShowPictureInTerminal(screen.framebuffer, colours, error)) throw Failure(error);
+  } else {
+    const auto png = png::EncodePalettePng(screen.framebuffer, colours, error);
+    if (!png) throw Failure(error);
+    WriteOutput(*arguments.output, *png);
+  }
   CloseGraph();
 }
 

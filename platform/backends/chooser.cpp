@@ -4,6 +4,8 @@
 
 #ifdef __EMSCRIPTEN__
 #include "platform/backends/web.h"
+#else
+#include "platform/backends/terminal.h"
 #endif
 
 namespace display {
@@ -13,7 +15,7 @@ std::vector<DisplayFactory> InteractiveDisplays() {
 #ifdef __EMSCRIPTEN__
   return {MakeWebDisplay};  // in a browser the page's canvas is the only screen
 #else
-  return {};
+  return {MakeTerminalDisplay};
 #endif
 }
 

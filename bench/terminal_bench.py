@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""Bytes written and time to the first full frame for each terminal mode of varnok52-demo, side
+by side with img2sixel and chafa showing the headless PNG in a terminal of the same size.
+
+Each program runs on a pseudo-terminal of COLUMNS x ROWS cells of CELL_WIDTH x CELL_HEIGHT pixels
+whose other side plays a terminal of the mode: it answers the probe as a kitty, a sixel or a
+plain terminal would. The frame is complete when the program has been silent for IDLE seconds
+(or has ended); its time is that of its last byte, counted from the start of the process.
+
+Usage: terminal_bench.py DEMO TOOL [RUNS]"""
+import fcntl
+import os
+import select
+import shutil
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+
+COLUMNS, ROWS, CELL_WIDTH, CELL_HEIGHT = 160, 50, 8, 20
+IDLE = 0.4
+REPLIES = {
+    "kitty": "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c",
+    "sixel": "\x1b[?62;4;22c",
+    "symbols": "\x1b[?62;22c",
+}
+
+
+def run(command, mode, ends_itself):
+    """(bytes written before the first pause, seconds to the last of them)."""
+    master, slave = os.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ,
+                struct.pack("HHHH", ROWS, COLUMNS, COLUMNS * CELL_WIDTH, ROWS * CELL_HEIGHT))
+    environment = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    environment.update(TERM="xterm-256color", COLORTERM="truecolor")
+    start = time.monotonic()
+    process = subprocess.Popen(command, stdin=slave, stdout=slave, stderr=subprocess.DEVNULL,
+                               env=environment, start_new_session=True)
+    os.close(slave)
+    output = b""
+    last = start
+    answered = False
+    while True:
+        ready, _, _ = select.select([master], [], [], IDLE)
+        if not ready:
+            break
+        try:
+            chunk = os.read(master, 1 << 16)
+        except OSError:  # the program ended and closed the terminal
+            break
+        if not chunk:
+            break
+        output += chunk
+        last = time.monotonic()
+        if not answered and b"\x1b[c" in output:
+            os.write(master, REPLIES[mode].encode())
+            answered = True
+    if not ends_itself:
+        os.write(master, b"q")
+    process.wait()
+    os.close(master)
+    return len(output), last - start
+
+
+def main():
+    demo, tool = sys.argv[1:3]
+    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 5
+    for program in ("img2sixel", "chafa"):
+        if shutil.which(program) is None:
+            sys.exit(f"{program} is missing (see scripts/debian-packages.txt)")
+    folder = tempfile.mkdtemp(prefix="varnok52-bench-")
+    png = os.path.join(folder, "demo.png")
+    subprocess.run([tool, "screenshot", png], check=True)
+    symbols = ["--symbols", "block+sextant+space", "-c", "full", "--scale", "max"]
+    cases = [
+        ("kitty", "varnok52-demo", [demo], False),
+        ("kitty", "chafa -f kitty", ["chafa", "-f", "kitty", png], True),
+        ("sixel", "varnok52-demo", [demo], False),
+        ("sixel", "img2sixel", ["img2sixel", png], True),
+        ("sixel", "chafa -f sixels", ["chafa", "-f", "sixels", png], True),
+        ("symbols", "varnok52-demo", [demo], False),
+        ("symbols", "chafa -f symbols", ["chafa", "-f", "symbols", *symbols, png], True),
+    ]
+    print(f"terminal {COLUMNS}x{ROWS} cells of {CELL_WIDTH}x{CELL_HEIGHT} pixels, "
+          f"median of {runs} runs")
+    print(f"{'mode':8} {'program':18} {'bytes':>8} {'first frame ms':>15}")
+    for mode, name, command, ends_itself in cases:
+        results = [run(command, mode, ends_itself) for _ in range(runs)]
+        size = statistics.median(r[0] for r in results)
+        seconds = statistics.median(r[1] for r in results)
+        print(f"{mode:8} {name:18} {size:8.0f} {seconds * 1000:15.1f}")
+    shutil.rmtree(folder)
+
+
+main()

@@ -1,0 +1,68 @@
+// The terminal taken over by this program: keyboard raw, cursor hidden, and put back exactly as
+// found on every way out that lets us.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace terminal {
+
+struct WindowSize {
+  int columns = 80;
+  int rows = 24;
+  int pixelWidth = 0;  // 0 when the terminal does not tell
+  int pixelHeight = 0;
+};
+
+class Session {
+ public:
+  struct Options {
+    bool hideCursor = true;
+    bool interruptRestores = false;  // SIGINT too restores the terminal and ends the program
+  };
+
+  // Takes over the terminal on standard output, reading keys from standard input or, when that
+  // is no terminal, from /dev/tty. Keys become raw: no echo, no line editing, Ctrl-C, Ctrl-Z and
+  // Ctrl-S plain bytes; output processing stays on. Input already typed is kept. Null, with
+  // `reason` set to one line, when there is no such terminal; then nothing has changed.
+  static std::unique_ptr<Session> Open(const Options& options, std::string& reason);
+
+  // Restores the settings exactly as they were, shows the cursor again and puts the signal
+  // handlers back. SIGTERM, SIGHUP and SIGQUIT do the same and then end the program by that
+  // signal; SIGTSTP restores, stops, and on SIGCONT the terminal is taken over again.
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  int input() const { return input_; }
+  int output() const { return output_; }
+
+  // Becomes readable when the picture must be drawn again: the window changed size, or the
+  // program went on after a stop.
+  int redrawDescriptor() const;
+  // Empties the redraw descriptor; true if a redraw had been asked for.
+  bool TakeRedraw();
+
+  WindowSize Size() const;
+
+  // Writes all of `bytes`. After a failed write (the terminal has gone) nothing more is written.
+  bool Write(std::string_view bytes);
+  bool gone() const { return gone_; }
+
+ private:
+  struct Key {
+    explicit Key() = default;
+  };
+
+ public:
+  Session(Key, int input, bool ownsInput, int output);
+
+ private:
+  int input_;
+  bool ownsInput_;
+  int output_;
+  bool gone_ = false;
+};
+
+}  // namespace terminal

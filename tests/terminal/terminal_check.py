@@ -1,0 +1,111 @@
+"""Shared parts of the terminal tests: checks that count, tools that must be there, and reading
+the coloured cells tmux shows."""
+import re
+import shutil
+import sys
+import time
+
+
+class Checks:
+    def __init__(self):
+        self.passed = 0
+        self.failed = 0
+
+    def expect(self, condition, name, detail=""):
+        if condition:
+            self.passed += 1
+            print(f"ok - {name}")
+        else:
+            self.failed += 1
+            print(f"FAILED - {name} {detail}")
+        return condition
+
+    def finish(self):
+        print(f"{self.passed} passed, {self.failed} failed")
+        sys.exit(1 if self.failed or not self.passed else 0)
+
+
+def require_tools(*tools):
+    """A missing tool fails the test: it must never pass by skipping."""
+    missing = [tool for tool in tools if shutil.which(tool) is None]
+    if missing:
+        print(f"FAILED - missing tools: {' '.join(missing)} (see scripts/debian-packages.txt)")
+        print("0 passed, 1 failed")
+        sys.exit(1)
+
+
+def wait_for(condition, timeout=10.0, step=0.05):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value or time.monotonic() > deadline:
+            return value
+        time.sleep(step)
+
+
+def xterm_colour(index):
+    """The xterm 256-colour palette above the 16 system colours."""
+    if index >= 232:
+        level = 8 + 10 * (index - 232)
+        return (level, level, level)
+    index -= 16
+    levels = [0, 95, 135, 175, 215, 255]
+    return (levels[index // 36], levels[index // 6 % 6], levels[index % 6])
+
+
+SGR = re.compile(r"\x1b\[([0-9;]*)m")
+
+
+def cells(captured):
+    """capture-pane -p -e output as rows of (character, foreground, background), colours as RGB
+    or None for the terminal's default."""
+    rows = []
+    for line in captured.split("\n"):
+        fg = bg = None
+        row = []
+        at = 0
+        while at < len(line):
+            match = SGR.match(line, at)
+            if match:
+                params = [int(p) if p else 0 for p in match.group(1).split(";")]
+                i = 0
+                while i < len(params):
+                    p = params[i]
+                    if p == 0:
+                        fg = bg = None
+                    elif p in (39, 49):
+                        fg, bg = (None, bg) if p == 39 else (fg, None)
+                    elif p in (38, 48) and params[i + 1] == 2:
+                        colour = tuple(params[i + 2:i + 5])
+                        fg, bg = (colour, bg) if p == 38 else (fg, colour)
+                        i += 4
+                    elif p in (38, 48) and params[i + 1] == 5:
+                        colour = xterm_colour(params[i + 2])
+                        fg, bg = (colour, bg) if p == 38 else (fg, colour)
+                        i += 2
+                    i += 1
+                at = match.end()
+                continue
+            if line[at] == "\x1b":  # some other sequence: not part of the picture
+                end = re.compile(r"\x1b[\[\]()][0-9;?]*[ -/]*[@-~]?").match(line, at)
+                at = end.end() if end else at + 1
+                continue
+            row.append((line[at], fg, bg))
+            at += 1
+        rows.append(row)
+    return rows
+
+
+def is_symbol(character):
+    return "\u2580" <= character <= "\u259f" or "\U0001fb00" <= character <= "\U0001fb3b"
+
+
+def brightest(row):
+    """The brightest grey shown in a row of cells: lit parts of symbols and lit backgrounds."""
+    level = 0
+    for character, fg, bg in row:
+        if is_symbol(character) and fg:
+            level = max(level, min(fg))
+        if character != "\u2588" and bg:
+            level = max(level, min(bg))
+    return level
