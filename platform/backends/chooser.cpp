@@ -2,11 +2,19 @@
 
 #include <utility>
 
+#ifdef VARNOK52_HAVE_WINDOW
+#include "platform/backends/window_sdl.h"
+#endif
+
 namespace display {
 namespace {
 
 std::vector<DisplayFactory> InteractiveDisplays() {
-  return {};
+  std::vector<DisplayFactory> displays;
+#ifdef VARNOK52_HAVE_WINDOW
+  displays.emplace_back(MakeWindowDisplay);
+#endif
+  return displays;
 }
 
 std::vector<DisplayFactory>& Candidates() {
