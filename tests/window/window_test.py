@@ -107,6 +107,14 @@ class Xlib:
         self.lib.XCloseDisplay(self.display)
 
 
+def sanitizer_settings():
+    """Leak checking (in sanitizer builds) that knows the leaks of the libraries SDL loads."""
+    suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
+    options = [os.environ.get("LSAN_OPTIONS"), f"suppressions={suppressions}",
+               "print_suppressions=0"]
+    return {"LSAN_OPTIONS": ":".join(filter(None, options))}
+
+
 class Demo:
     """One run of varnok52-demo: its own session, no terminal, output collected in files."""
 
@@ -137,6 +145,16 @@ class Demo:
             fields = stat.read().rsplit(")", 1)[1].split()
         return int(fields[11]) + int(fields[12])  # utime + stime
 
+    def wakeups(self):
+        """Context switches of all its threads so far: a thread that sleeps has none."""
+        total = 0
+        for task in os.listdir(f"/proc/{self.pid}/task"):
+            with open(f"/proc/{self.pid}/task/{task}/status") as status:
+                for line in status:
+                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                        total += int(line.split()[1])
+        return total
+
     def stop(self):
         if self.running():
             self.process.kill()
@@ -164,7 +182,10 @@ class Desktop:
         self.name = ":" + number
         self.env = {key: value for key, value in os.environ.items()
                     if key not in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XAUTHORITY")}
-        self.env.update(DISPLAY=self.name, SDL_RENDER_DRIVER="software")
+        # SDL's software renderer straight to X11, with no OpenGL behind the window surface.
+        self.env.update(DISPLAY=self.name, SDL_RENDER_DRIVER="software",
+                        SDL_FRAMEBUFFER_ACCELERATION="0")
+        self.env.update(sanitizer_settings())
         self.x = Xlib(self.name)
 
     def close(self):
@@ -214,6 +235,18 @@ class Desktop:
 def rgb_bytes(path):
     return subprocess.run(["convert", path, "-depth", "8", "rgb:-"], capture_output=True,
                           check=True, timeout=20).stdout
+
+
+def centred(rgb, width, height, canvas_width, canvas_height):
+    """The picture in the middle of a black canvas."""
+    left, top = (canvas_width - width) // 2, (canvas_height - height) // 2
+    black_row = bytes(canvas_width * 3)
+    rows = [black_row] * top
+    for y in range(height):
+        row = rgb[y * width * 3:(y + 1) * width * 3]
+        rows.append(bytes(left * 3) + row + bytes((canvas_width - width - left) * 3))
+    rows.extend([black_row] * (canvas_height - height - top))
+    return b"".join(rows)
 
 
 def scaled(rgb, width, factor):
@@ -292,6 +325,10 @@ def case_picture(desktop):
             expect_on_screen(desktop, expected, WIDTH, HEIGHT, "1x")
             desktop.xdotool("windowsize", "--sync", window, "1280", "960")
             expect_on_screen(desktop, scaled(expected, WIDTH, 2), 2 * WIDTH, 2 * HEIGHT, "2x")
+            # Between two whole scales: the smaller one, centred on black.
+            desktop.xdotool("windowsize", "--sync", window, "1000", "800")
+            expect_on_screen(desktop, centred(expected, WIDTH, HEIGHT, 1000, 800), 1000, 800,
+                             "centred")
         end_with_key(desktop, demo, window)
 
 
@@ -362,15 +399,17 @@ def case_close_request(desktop):
 
 
 def case_idle_cpu(desktop):
-    """Waiting for the key costs no CPU time (at most a few clock ticks over three seconds)."""
+    """Waiting for the key costs no CPU time: a few clock ticks and wakeups over three seconds."""
     demo = desktop.start_demo()
     window = desktop.window_of(demo)
     time.sleep(0.5)
-    before = demo.cpu_ticks()
+    ticks, wakeups = demo.cpu_ticks(), demo.wakeups()
     time.sleep(3)
-    used = demo.cpu_ticks() - before
-    print(f"CPU while waiting: {used} ticks in 3 s ({TICKS_PER_SECOND} ticks/s)")
-    check(used <= 3, f"the waiting demo used {used} clock ticks in 3 s")
+    ticks, wakeups = demo.cpu_ticks() - ticks, demo.wakeups() - wakeups
+    print(f"while waiting 3 s: {ticks} clock ticks ({TICKS_PER_SECOND}/s), {wakeups} wakeups")
+    check(ticks <= 3, f"the waiting demo used {ticks} clock ticks in 3 s")
+    # A timer or a polling loop shows here long before it shows in the clock ticks.
+    check(wakeups <= 3, f"the waiting demo woke up {wakeups} times in 3 s")
     end_with_key(desktop, demo, window)
 
 
@@ -378,6 +417,7 @@ def case_no_display(args, folder):
     """Without a desktop (and without a terminal) no window opens: guard message, status 1."""
     environment = {key: value for key, value in os.environ.items()
                    if key not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+    environment.update(sanitizer_settings())
     for name, extra in [("no DISPLAY", {}), ("DISPLAY without a server", {"DISPLAY": ":999"})]:
         demo = Demo(args.demo, {**environment, **extra}, folder)
         try:
