@@ -14,6 +14,8 @@ import sys
 import tempfile
 import time
 
+from xserver import XServer
+
 GUARD = "BGI Error: Graphics not initialized (use InitGraph)"
 TITLE = "VARNOK52"
 WIDTH, HEIGHT = 640, 480
@@ -170,30 +172,26 @@ class Desktop:
         self.args = args
         self.folder = folder
         self.demos = []
-        read_end, write_end = os.pipe()
-        self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
-             "-nolisten", "tcp", "-noreset"],
-            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as announced:
-            number = announced.readline().strip()
-        check(number, "Xvfb did not start")
-        self.name = ":" + number
+        self.server = XServer(*SCREEN)
+        self.name = self.server.name
         self.env = {key: value for key, value in os.environ.items()
                     if key not in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XAUTHORITY")}
         # SDL's software renderer straight to X11, with no OpenGL behind the window surface.
         self.env.update(DISPLAY=self.name, SDL_RENDER_DRIVER="software",
                         SDL_FRAMEBUFFER_ACCELERATION="0")
         self.env.update(sanitizer_settings())
-        self.x = Xlib(self.name)
+        try:
+            check(self.name, "Xvfb did not start")
+            self.x = Xlib(self.name)
+        except Failure:
+            self.server.close()
+            raise
 
     def close(self):
         for demo in self.demos:
             demo.stop()
         self.x.close()
-        self.server.terminate()
-        self.server.wait()
+        self.server.close()
 
     def xdotool(self, *words):
         result = subprocess.run(["xdotool", *words], env=self.env, capture_output=True, text=True,
