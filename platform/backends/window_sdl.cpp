@@ -154,7 +154,7 @@ class WindowDisplay final : public Display {
 
     auto session = std::make_unique<Session>();
     if (!session->video.ready()) return Failed(reason);
-    // From the moment the window can be seen, the terminal's break waits for the key wait.
+    // Before the window shows: from then on a SIGINT is kept for the key wait, not fatal.
     console::InstallBreakHandler();
     const int scale = InitialScale();
     session->window.reset(SDL_CreateWindow(
@@ -174,14 +174,12 @@ class WindowDisplay final : public Display {
   }
 
   void Present(const vga::Vga& adapter) override {
-    if (!session_) return;
     Upload(adapter);
     Redraw();
   }
 
   WaitResult WaitForKey(const vga::Vga& adapter) override {
     Present(adapter);
-    if (!session_) return WaitResult::CloseRequest;
     const BreakWatcher watcher(session_->breakEvent);
     while (!console::BreakPending()) {
       SDL_Event event;
