@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/file_descriptor.h"
+
 namespace output {
 namespace {
 
@@ -23,30 +25,9 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// A file descriptor closed on every path out of scope.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  // Closes now and reports the result: some file systems only fail at close.
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
-
 bool WriteToExisting(const std::string& path, std::span<const std::uint8_t> bytes,
                      std::string& error) {
-  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+  os::FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
   if (file.get() < 0 || !WriteAll(file.get(), bytes) || !file.Close()) {
     error = Failure(path, errno);
     return false;
@@ -59,7 +40,7 @@ bool ReplaceAtomically(const std::string& target, const std::string& shownPath,
   std::string temporary = FolderOf(target) + "/.varnok52-XXXXXX";
   std::vector<char> name(temporary.begin(), temporary.end());
   name.push_back('\0');
-  FileDescriptor file(::mkostemp(name.data(), O_CLOEXEC));
+  os::FileDescriptor file(::mkostemp(name.data(), O_CLOEXEC));
   if (file.get() < 0) {
     error = Failure(shownPath, errno);
     return false;

@@ -7,6 +7,9 @@
 #else
 #include "platform/backends/terminal.h"
 #endif
+#ifdef VARNOK52_HAVE_WINDOW
+#include "platform/backends/window_sdl.h"
+#endif
 
 namespace display {
 namespace {
@@ -15,7 +18,12 @@ std::vector<DisplayFactory> InteractiveDisplays() {
 #ifdef __EMSCRIPTEN__
   return {MakeWebDisplay};  // in a browser the page's canvas is the only screen
 #else
-  return {MakeTerminalDisplay};
+  std::vector<DisplayFactory> displays;
+#ifdef VARNOK52_HAVE_WINDOW
+  displays.emplace_back(MakeWindowDisplay);
+#endif
+  displays.emplace_back(MakeTerminalDisplay);
+  return displays;
 #endif
 }
 

@@ -1,0 +1,472 @@
+#!/usr/bin/env python3
+"""varnok52-demo in a real SDL2 window on its own Xvfb, driven by real key presses (xdotool).
+
+Usage: window_test.py --demo PATH --tool PATH --output-dir DIR CASE
+"""
+
+import argparse
+import ctypes
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+from xserver import XServer
+
+GUARD = "BGI Error: Graphics not initialized (use InitGraph)"
+TITLE = "VARNOK52"
+WIDTH, HEIGHT = 640, 480
+SCREEN = (1280, 1024)  # room for the 2x window; 2 is also the scale the demo picks here
+TOOLS = ["Xvfb", "xdotool", "import", "convert"]
+TICKS_PER_SECOND = os.sysconf("SC_CLK_TCK")
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def wait_until(predicate, timeout, what):
+    deadline = time.monotonic() + timeout
+    while True:
+        result = predicate()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(0.02)
+
+
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+class Xlib:
+    """The few Xlib calls xdotool has no command for: root properties and client messages."""
+
+    def __init__(self, display_name):
+        lib = ctypes.CDLL("libX11.so.6")
+        lib.XOpenDisplay.restype = ctypes.c_void_p
+        lib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        lib.XDefaultRootWindow.restype = ctypes.c_ulong
+        lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        lib.XInternAtom.restype = ctypes.c_ulong
+        lib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        lib.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
+                                        ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                        ctypes.c_void_p, ctypes.c_int]
+        lib.XDeleteProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong]
+        lib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                   ctypes.c_void_p]
+        lib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.lib = lib
+        self.display = lib.XOpenDisplay(display_name.encode())
+        check(self.display, f"cannot open X display {display_name}")
+        self.root = lib.XDefaultRootWindow(self.display)
+
+    def atom(self, name):
+        return self.lib.XInternAtom(self.display, name.encode(), 0)
+
+    def set_work_area(self, area):
+        """The usable desktop a window manager would announce, or none."""
+        if area is None:
+            self.lib.XDeleteProperty(self.display, self.root, self.atom("_NET_WORKAREA"))
+        else:
+            values = (ctypes.c_long * 4)(*area)
+            cardinal = 6
+            self.lib.XChangeProperty(self.display, self.root, self.atom("_NET_WORKAREA"), cardinal,
+                                     32, 0, values, 4)
+        self.lib.XSync(self.display, 0)
+
+    def request_close(self, window):
+        """What a window manager's close button sends: WM_DELETE_WINDOW in WM_PROTOCOLS."""
+        event = XEvent()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = window
+        event.xclient.message_type = self.atom("WM_PROTOCOLS")
+        event.xclient.format = 32
+        event.xclient.data[0] = self.atom("WM_DELETE_WINDOW")
+        event.xclient.data[1] = 0  # CurrentTime
+        self.lib.XSendEvent(self.display, window, 0, 0, ctypes.byref(event))
+        self.lib.XSync(self.display, 0)
+
+    def close(self):
+        self.lib.XCloseDisplay(self.display)
+
+
+def sanitizer_settings():
+    """Leak checking (in sanitizer builds) that knows the leaks of the libraries SDL loads."""
+    suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
+    options = [os.environ.get("LSAN_OPTIONS"), f"suppressions={suppressions}",
+               "print_suppressions=0"]
+    return {"LSAN_OPTIONS": ":".join(filter(None, options))}
+
+
+class Demo:
+    """One run of varnok52-demo: its own session, no terminal, output collected in files."""
+
+    def __init__(self, path, env, folder):
+        self.out = open(os.path.join(folder, "demo.out"), "w+")
+        self.err = open(os.path.join(folder, "demo.err"), "w+")
+        self.process = subprocess.Popen([path], env=env, stdin=subprocess.DEVNULL,
+                                        stdout=self.out, stderr=self.err, start_new_session=True)
+        self.pid = self.process.pid
+
+    def running(self):
+        return self.process.poll() is None
+
+    def finish(self, timeout=10):
+        """Exit status (negative: the signal), standard output, standard error."""
+        try:
+            self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"the demo still runs {timeout} s later")
+        texts = []
+        for stream in (self.out, self.err):
+            stream.seek(0)
+            texts.append(stream.read())
+        return self.process.returncode, texts[0], texts[1]
+
+    def cpu_ticks(self):
+        with open(f"/proc/{self.pid}/stat") as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        return int(fields[11]) + int(fields[12])  # utime + stime
+
+    def wakeups(self):
+        """Context switches of all its threads so far: a thread that sleeps has none."""
+        total = 0
+        for task in os.listdir(f"/proc/{self.pid}/task"):
+            with open(f"/proc/{self.pid}/task/{task}/status") as status:
+                for line in status:
+                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                        total += int(line.split()[1])
+        return total
+
+    def stop(self):
+        if self.running():
+            self.process.kill()
+            self.process.wait()
+        self.out.close()
+        self.err.close()
+
+
+class Desktop:
+    """An Xvfb of our own on a free display number, and the tools to drive it."""
+
+    def __init__(self, args, folder):
+        self.args = args
+        self.folder = folder
+        self.demos = []
+        self.server = XServer(*SCREEN)
+        self.name = self.server.name
+        self.env = {key: value for key, value in os.environ.items()
+                    if key not in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XAUTHORITY")}
+        # SDL's software renderer straight to X11, with no OpenGL behind the window surface.
+        self.env.update(DISPLAY=self.name, SDL_RENDER_DRIVER="software",
+                        SDL_FRAMEBUFFER_ACCELERATION="0")
+        self.env.update(sanitizer_settings())
+        try:
+            check(self.name, "Xvfb did not start")
+            self.x = Xlib(self.name)
+        except Failure:
+            self.server.close()
+            raise
+
+    def close(self):
+        for demo in self.demos:
+            demo.stop()
+        self.x.close()
+        self.server.close()
+
+    def xdotool(self, *words):
+        result = subprocess.run(["xdotool", *words], env=self.env, capture_output=True, text=True,
+                                timeout=10)
+        check(result.returncode == 0 or words[0] == "search",
+              f"xdotool {' '.join(words)} failed: {result.stderr.strip()}")
+        return result.stdout
+
+    def start_demo(self):
+        demo = Demo(self.args.demo, self.env, self.folder)
+        self.demos.append(demo)
+        return demo
+
+    def window_of(self, demo):
+        """Waits for the demo's window to be mapped; returns its id."""
+        def visible():
+            if not demo.running():
+                raise Failure(f"the demo ended before its window appeared: {demo.finish()}")
+            ids = self.xdotool("search", "--onlyvisible", "--name", f"^{TITLE}$").split()
+            return ids[0] if ids else None
+        return wait_until(visible, 10, "the demo's window")
+
+    def focus(self, window):
+        self.xdotool("windowfocus", "--sync", window)
+
+    def size_of(self, window):
+        shell = dict(line.split("=", 1) for line in
+                     self.xdotool("getwindowgeometry", "--shell", window).split())
+        return int(shell["WIDTH"]), int(shell["HEIGHT"])
+
+    def grab(self, width, height, name):
+        """The top-left width x height of the screen as RGB bytes; kept as NAME.png."""
+        path = os.path.join(self.folder, name + ".png")
+        subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+0+0", "+repage",
+                        path], env=self.env, check=True, timeout=20)
+        return path, rgb_bytes(path)
+
+
+def rgb_bytes(path):
+    return subprocess.run(["convert", path, "-depth", "8", "rgb:-"], capture_output=True,
+                          check=True, timeout=20).stdout
+
+
+def centred(rgb, width, height, canvas_width, canvas_height):
+    """The picture in the middle of a black canvas."""
+    left, top = (canvas_width - width) // 2, (canvas_height - height) // 2
+    black_row = bytes(canvas_width * 3)
+    rows = [black_row] * top
+    for y in range(height):
+        row = rgb[y * width * 3:(y + 1) * width * 3]
+        rows.append(bytes(left * 3) + row + bytes((canvas_width - width - left) * 3))
+    rows.extend([black_row] * (canvas_height - height - top))
+    return b"".join(rows)
+
+
+def scaled(rgb, width, factor):
+    """The picture at a whole-number scale, each pixel repeated factor x factor times."""
+    rows = []
+    for start in range(0, len(rgb), width * 3):
+        row = b"".join(rgb[i:i + 3] * factor for i in range(start, start + width * 3, 3))
+        rows.extend([row] * factor)
+    return b"".join(rows)
+
+
+def first_difference(expected, actual, width):
+    if len(expected) != len(actual):
+        return f"{len(actual)} bytes instead of {len(expected)}"
+    for index in range(0, len(expected), 3):
+        if expected[index:index + 3] != actual[index:index + 3]:
+            pixel = index // 3
+            return (f"pixel ({pixel % width}, {pixel // width}) is {tuple(actual[index:index + 3])}"
+                    f", not {tuple(expected[index:index + 3])}")
+    return None
+
+
+def expect_on_screen(desktop, expected, width, height, name):
+    """Waits for the screen's top-left corner to show `expected`; keeps the grab if it does not."""
+    difference = None
+
+    def shown():
+        nonlocal difference
+        path, actual = desktop.grab(width, height, name)
+        difference = first_difference(expected, actual, width)
+        return difference is None
+
+    try:
+        wait_until(shown, 10, f"the {width}x{height} picture")
+    except Failure:
+        kept = os.path.join(desktop.args.output_dir, f"window-{name}-actual.png")
+        shutil.copyfile(os.path.join(desktop.folder, name + ".png"), kept)
+        raise Failure(f"{width}x{height} window differs from the screenshot: {difference} "
+                      f"(kept in {kept})")
+
+
+def expect_ending(demo, status, stderr, what):
+    got_status, got_out, got_err = demo.finish()
+    check((got_status, got_out, got_err) == (status, "", stderr),
+          f"{what}: status {got_status}, stdout {got_out!r}, stderr {got_err!r}; expected status "
+          f"{status}, nothing on stdout, stderr {stderr!r}")
+
+
+def end_with_key(desktop, demo, window):
+    desktop.focus(window)
+    desktop.xdotool("key", "a")
+    expect_ending(demo, 0, "", "ending with a key")
+
+
+# The cases ------------------------------------------------------------------------------------
+
+
+def case_picture(desktop):
+    """The window shows the screenshot's pixels exactly, at the scale it opens with and resized."""
+    reference = os.path.join(desktop.folder, "reference.png")
+    subprocess.run([desktop.args.tool, "screenshot", reference], check=True, timeout=20)
+    expected = rgb_bytes(reference)
+    check(len(expected) == WIDTH * HEIGHT * 3, "the screenshot is not 640x480")
+
+    # Opening size: the largest whole scale that fits the usable desktop.
+    for work_area, opening in [((0, 0, 1000, 700), (640, 480)), (None, (1280, 960)),
+                               ((0, 0, 1280, 900), (640, 480))]:
+        desktop.x.set_work_area(work_area)
+        demo = desktop.start_demo()
+        window = desktop.window_of(demo)
+        size = desktop.size_of(window)
+        check(size == opening, f"with usable desktop {work_area} the window opened at {size}, "
+                               f"not {opening}")
+        if size == (640, 480):
+            desktop.xdotool("windowmove", "--sync", window, "0", "0")
+            expect_on_screen(desktop, expected, WIDTH, HEIGHT, "1x")
+            desktop.xdotool("windowsize", "--sync", window, "1280", "960")
+            expect_on_screen(desktop, scaled(expected, WIDTH, 2), 2 * WIDTH, 2 * HEIGHT, "2x")
+            # Between two whole scales: the smaller one, centred on black.
+            desktop.xdotool("windowsize", "--sync", window, "1000", "800")
+            expect_on_screen(desktop, centred(expected, WIDTH, HEIGHT, 1000, 800), 1000, 800,
+                             "centred")
+        end_with_key(desktop, demo, window)
+
+
+def case_keys(desktop):
+    """Every key press ends the wait with status 0, whatever the modifiers, Ctrl-C included."""
+    for key in ["a", "7", "space", "Return", "Escape", "Tab", "BackSpace", "F1", "F12", "Up",
+                "Insert", "Delete", "Home", "Prior", "Pause", "shift+a", "alt+x", "ctrl+c"]:
+        demo = desktop.start_demo()
+        window = desktop.window_of(demo)
+        desktop.focus(window)
+        desktop.xdotool("key", key)
+        expect_ending(demo, 0, "", f"key {key}")
+
+
+def case_no_keystroke(desktop):
+    """Modifiers, GUI, Menu and lock keys alone, and key releases, leave the demo waiting."""
+    demo = desktop.start_demo()
+    window = desktop.window_of(demo)
+    desktop.focus(window)
+    for action, key in [("key", "Shift_L"), ("key", "Control_L"), ("key", "Alt_L"),
+                        ("key", "Alt_R"), ("key", "ISO_Level3_Shift"), ("key", "Super_L"),
+                        ("key", "Menu"), ("key", "Caps_Lock Caps_Lock"), ("key", "Num_Lock"),
+                        ("key", "Scroll_Lock"), ("keyup", "Return")]:
+        desktop.xdotool(action, *key.split())
+        time.sleep(1)
+        if not demo.running():
+            raise Failure(f"{action} {key} ended the wait: {demo.finish()}")
+    end_with_key(desktop, demo, window)
+
+
+def case_type_ahead(desktop):
+    """A key that arrives while the demo is not reading its events is not lost."""
+    demo = desktop.start_demo()
+    window = desktop.window_of(demo)
+    # Frozen right after its window appeared, the demo cannot take the key until it goes on.
+    os.kill(demo.pid, signal.SIGSTOP)
+    try:
+        desktop.focus(window)
+        desktop.xdotool("key", "a")
+    finally:
+        os.kill(demo.pid, signal.SIGCONT)
+    expect_ending(demo, 0, "", "key sent while the demo was stopped")
+
+
+def case_break(desktop):
+    """Ctrl-Break and the terminal's SIGINT: "^C", status 255. SIGTERM and SIGHUP kill."""
+    for how, what, status, stderr in [("key", "ctrl+Pause", 255, "^C\n"),
+                                      ("key", "ctrl+Scroll_Lock", 255, "^C\n"),
+                                      ("signal", signal.SIGINT, 255, "^C\n"),
+                                      ("signal", signal.SIGTERM, -signal.SIGTERM, ""),
+                                      ("signal", signal.SIGHUP, -signal.SIGHUP, "")]:
+        demo = desktop.start_demo()
+        window = desktop.window_of(demo)
+        if how == "key":
+            desktop.focus(window)
+            desktop.xdotool("key", what)
+        else:
+            os.kill(demo.pid, what)
+        expect_ending(demo, status, stderr, f"{how} {what}")
+
+
+def case_close_request(desktop):
+    """The window manager's close request ends the wait like a key: status 0."""
+    demo = desktop.start_demo()
+    window = desktop.window_of(demo)
+    desktop.x.request_close(int(window))
+    expect_ending(demo, 0, "", "WM_DELETE_WINDOW")
+
+
+def case_idle_cpu(desktop):
+    """Waiting for the key costs no CPU time: a few clock ticks and wakeups over three seconds."""
+    demo = desktop.start_demo()
+    window = desktop.window_of(demo)
+    time.sleep(0.5)
+    ticks, wakeups = demo.cpu_ticks(), demo.wakeups()
+    time.sleep(3)
+    ticks, wakeups = demo.cpu_ticks() - ticks, demo.wakeups() - wakeups
+    print(f"while waiting 3 s: {ticks} clock ticks ({TICKS_PER_SECOND}/s), {wakeups} wakeups")
+    check(ticks <= 3, f"the waiting demo used {ticks} clock ticks in 3 s")
+    # A timer or a polling loop shows here long before it shows in the clock ticks.
+    check(wakeups <= 3, f"the waiting demo woke up {wakeups} times in 3 s")
+    end_with_key(desktop, demo, window)
+
+
+def case_no_display(args, folder):
+    """Without a desktop (and without a terminal) no window opens: guard message, status 1."""
+    environment = {key: value for key, value in os.environ.items()
+                   if key not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+    environment.update(sanitizer_settings())
+    for name, extra in [("no DISPLAY", {}), ("DISPLAY without a server", {"DISPLAY": ":999"})]:
+        demo = Demo(args.demo, {**environment, **extra}, folder)
+        try:
+            status, out, err = demo.finish()
+        finally:
+            demo.stop()
+        lines = err.splitlines()
+        check(status == 1 and out == "" and lines and lines[-1] == GUARD,
+              f"{name}: status {status}, stdout {out!r}, stderr {err!r}")
+        check(any("window:" in line for line in lines[:-1]),
+              f"{name}: no line says why the window did not open: {err!r}")
+
+
+DESKTOP_CASES = {
+    "picture": case_picture,
+    "keys": case_keys,
+    "no_keystroke": case_no_keystroke,
+    "type_ahead": case_type_ahead,
+    "break": case_break,
+    "close_request": case_close_request,
+    "idle_cpu": case_idle_cpu,
+}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--demo", required=True)
+    parser.add_argument("--tool", required=True)
+    parser.add_argument("--output-dir", required=True)
+    parser.add_argument("case", choices=[*DESKTOP_CASES, "no_display"])
+    args = parser.parse_args()
+
+    with tempfile.TemporaryDirectory(prefix="varnok52-window-") as folder:
+        try:
+            if args.case == "no_display":
+                case_no_display(args, folder)
+            else:
+                missing = [tool for tool in TOOLS if shutil.which(tool) is None]
+                check(not missing, f"missing tools: {', '.join(missing)} (scripts/setup installs "
+                                   "them)")
+                desktop = Desktop(args, folder)
+                try:
+                    DESKTOP_CASES[args.case](desktop)
+                finally:
+                    desktop.close()
+        except (Failure, subprocess.SubprocessError, OSError) as failure:
+            print(f"FAIL {args.case}: {failure}", file=sys.stderr)
+            return 1
+    print(f"PASS {args.case}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
