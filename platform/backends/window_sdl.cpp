@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/backends/x11_error_filter.h"
 #include "platform/console_break.h"
 #include "platform/file_descriptor.h"
 
@@ -130,6 +131,7 @@ std::uint32_t Argb(const vga::Rgb8& colour) {
 
 // Everything that exists while the window is open, released in reverse order.
 struct Session {
+  LateWakeupFilter lateWakeups;  // installed before SDL's own handler, which passes errors on to it
   SdlVideo video;
   WindowHandle window;
   RendererHandle renderer;
