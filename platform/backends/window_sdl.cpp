@@ -45,9 +45,9 @@ class SdlVideo {
   bool ready_;
 };
 
-// SDL_WaitEvent sleeps through signals, so while the program waits, a helper thread turns the
-// console's break into an SDL event. It sleeps in poll() on the break descriptor and on its own
-// stop pipe; SDL_PushEvent may be called from any thread.
+// SDL_WaitEvent goes back to sleep after a signal without returning, so while the program waits,
+// a helper thread turns the console's break into an SDL event. It sleeps in poll() on the break
+// descriptor and on its own stop pipe; SDL_PushEvent may be called from any thread.
 class BreakWatcher {
  public:
   explicit BreakWatcher(std::uint32_t eventType) : BreakWatcher(eventType, MakePipe()) {}
