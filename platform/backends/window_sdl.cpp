@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/backends/x11_error_filter.h"
 #include "platform/console_break.h"
 #include "platform/file_descriptor.h"
 
@@ -44,9 +45,9 @@ class SdlVideo {
   bool ready_;
 };
 
-// SDL_WaitEvent sleeps through signals, so while the program waits, a helper thread turns the
-// console's break into an SDL event. It sleeps in poll() on the break descriptor and on its own
-// stop pipe; SDL_PushEvent may be called from any thread.
+// SDL_WaitEvent goes back to sleep after a signal without returning, so while the program waits,
+// a helper thread turns the console's break into an SDL event. It sleeps in poll() on the break
+// descriptor and on its own stop pipe; SDL_PushEvent may be called from any thread.
 class BreakWatcher {
  public:
   explicit BreakWatcher(std::uint32_t eventType) : BreakWatcher(eventType, MakePipe()) {}
@@ -130,6 +131,7 @@ std::uint32_t Argb(const vga::Rgb8& colour) {
 
 // Everything that exists while the window is open, released in reverse order.
 struct Session {
+  LateWakeupFilter lateWakeups;  // installed before SDL's own handler, which passes errors on to it
   SdlVideo video;
   WindowHandle window;
   RendererHandle renderer;
