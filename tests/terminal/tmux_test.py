@@ -77,6 +77,9 @@ class Server:
         # No window system: the terminal is the only display there is.
         self.environment = {k: v for k, v in os.environ.items()
                             if k not in ("DISPLAY", "WAYLAND_DISPLAY", "TMUX", "COLORTERM")}
+        # A server exits with its last session: a session of its own keeps it up between panes,
+        # or the next pane could be created on a server that is on its way out.
+        self.tmux("new-session", "-d", "-s", "keeper", "sleep", "86400")
 
     def tmux(self, *args):
         return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args],
