@@ -8,11 +8,11 @@
 namespace {
 
 TEST(ToolCommandLineTest, HelpAndVersionSucceedOnStandardOutput) {
-  const test::ProcessResult help = test::RunProcess({test::ToolPath(), "--help"});
+  const test::ProcessResult help = test::RunTool({"--help"});
   EXPECT_EQ(help.exitStatus, 0);
   EXPECT_NE(help.out.find("screenshot"), std::string::npos);
 
-  const test::ProcessResult version = test::RunProcess({test::ToolPath(), "--version"});
+  const test::ProcessResult version = test::RunTool({"--version"});
   EXPECT_EQ(version.exitStatus, 0);
   EXPECT_EQ(version.out, "varnok52 " VARNOK52_VERSION "\n");
 }
@@ -26,9 +26,8 @@ TEST(ToolCommandLineTest, UsageErrorsGiveOneLineAndStatusTwo) {
       {"screenshot", "a.png", "b.png"},
       {"screenshot", "--quality=9", "a.png"},
   };
-  for (std::vector<std::string> args : usages) {
-    args.insert(args.begin(), test::ToolPath());
-    const test::ProcessResult result = test::RunProcess(args);
+  for (const std::vector<std::string>& args : usages) {
+    const test::ProcessResult result = test::RunTool(args);
     EXPECT_EQ(result.exitStatus, 2) << args.size();
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err.rfind("varnok52: ", 0), 0u) << result.err;

@@ -83,7 +83,7 @@ class DemoScreenTest : public ::testing::Test {
   static void SetUpTestSuite() {
     directory_ = new test::TemporaryDirectory;
     const std::string path = directory_->path() + "/demo.png";
-    const test::ProcessResult result = test::RunProcess({test::ToolPath(), "screenshot", path});
+    const test::ProcessResult result = test::RunTool({"screenshot", path});
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     std::string error;
     auto image = png::ReadPalettePng(path, error);

@@ -62,7 +62,7 @@ BdfFont ParseBdf(const std::string& text) {
 }
 
 std::string ExportedFont() {
-  const test::ProcessResult result = test::RunProcess({test::ToolPath(), "export"});
+  const test::ProcessResult result = test::RunTool({"export"});
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(result.err, "");
   return result.out;
@@ -124,8 +124,7 @@ TEST(ExportTest, EachGlyphIsWhatDrawGlyphTextDrawsWithItsAdvance) {
 TEST(ExportTest, FileStandardOutputAndTheInstalledFontAreTheSame) {
   test::TemporaryDirectory directory;
   const std::string path = directory.path() + "/varnok52.bdf";
-  const test::ProcessResult toFile =
-      test::RunProcess({test::ToolPath(), "export", "--format", "bdf", "-o", path});
+  const test::ProcessResult toFile = test::RunTool({"export", "--format", "bdf", "-o", path});
   ASSERT_EQ(toFile.exitStatus, 0) << toFile.err;
   const auto read = [](const std::string& file) {
     std::ifstream in(file, std::ios::binary);
@@ -133,7 +132,7 @@ TEST(ExportTest, FileStandardOutputAndTheInstalledFontAreTheSame) {
   };
   const std::string font = ExportedFont();
   EXPECT_EQ(read(path), font);
-  EXPECT_EQ(test::RunProcess({test::ToolPath(), "export", "-o", "-"}).out, font);
+  EXPECT_EQ(test::RunTool({"export", "-o", "-"}).out, font);
   EXPECT_EQ(read(VARNOK52_BDF_FONT), font);
 }
 

@@ -127,7 +127,7 @@ TEST(ScreenshotProcessTest, UnwritableTargetsFailWithOneLineAndNoFile) {
       {directory.path(), "varnok52: cannot write " + directory.path() + ": Is a directory\n"},
   };
   for (const Case& c : cases) {
-    const test::ProcessResult result = test::RunProcess({test::ToolPath(), "screenshot", c.path});
+    const test::ProcessResult result = test::RunTool({"screenshot", c.path});
     EXPECT_EQ(result.exitStatus, 1) << c.path;
     EXPECT_EQ(result.err, c.err);
   }

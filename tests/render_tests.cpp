@@ -49,9 +49,9 @@ Picture ReadPicture(const std::string& path) {
 Picture Render(const std::string& text, std::vector<std::string> args = {}) {
   test::TemporaryDirectory directory;
   const std::string path = directory.path() + "/render.png";
-  args.insert(args.begin(), {test::ToolPath(), "render"});
+  args.insert(args.begin(), "render");
   args.insert(args.end(), {"-o", path, "--", text});
-  const test::ProcessResult result = test::RunProcess(args);
+  const test::ProcessResult result = test::RunTool(args);
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(result.err, "");
   return ReadPicture(path);
@@ -102,7 +102,7 @@ TEST(RenderTest, TheDemosSevenCallsOverlaidGiveTheDemoScreen) {
 
   test::TemporaryDirectory directory;
   const std::string path = directory.path() + "/demo.png";
-  const test::ProcessResult screenshot = test::RunProcess({test::ToolPath(), "screenshot", path});
+  const test::ProcessResult screenshot = test::RunTool({"screenshot", path});
   ASSERT_EQ(screenshot.exitStatus, 0) << screenshot.err;
   const Picture demo = ReadPicture(path);
   ASSERT_EQ(overlaid.width, 640);
@@ -247,9 +247,8 @@ TEST(RenderTest, TextAfterDoubleDashMayStartWithAHyphen) {
 TEST(RenderTest, DashWritesTheSamePngToStandardOutput) {
   test::TemporaryDirectory directory;
   const std::string path = directory.path() + "/hi.png";
-  const test::ProcessResult toFile =
-      test::RunProcess({test::ToolPath(), "render", "-o", path, "HI"});
-  const test::ProcessResult toOut = test::RunProcess({test::ToolPath(), "render", "-o", "-", "HI"});
+  const test::ProcessResult toFile = test::RunTool({"render", "-o", path, "HI"});
+  const test::ProcessResult toOut = test::RunTool({"render", "-o", "-", "HI"});
   ASSERT_EQ(toFile.exitStatus, 0) << toFile.err;
   ASSERT_EQ(toOut.exitStatus, 0) << toOut.err;
   std::ifstream file(path, std::ios::binary);

@@ -101,7 +101,7 @@ std::vector<KittyChunk> KittyChunks(const std::string& out) {
 TEST(KittyTest, SendsTheHeadlessPngExactlyInChunksOf4096AtMost) {
   test::TemporaryDirectory directory;
   const std::string path = directory.path() + "/demo.png";
-  ASSERT_EQ(test::RunProcess({test::ToolPath(), "screenshot", path}).exitStatus, 0);
+  ASSERT_EQ(test::RunTool({"screenshot", path}).exitStatus, 0);
   std::ifstream file(path, std::ios::binary);
   const std::vector<std::uint8_t> headless((std::istreambuf_iterator<char>(file)), {});
 

@@ -87,17 +87,15 @@ TEST(ToolErrorTest, HelpForTheToolAndEachCommandGoesToStandardOutput) {
                                                        {"export", "--help"},
                                                        {"screenshot", "--help"},
                                                        {"render", "-h"}};
-  for (std::vector<std::string> args : helps) {
+  for (const std::vector<std::string>& args : helps) {
     const std::string command = args.size() > 1 ? args[0] : "";
-    args.insert(args.begin(), test::ToolPath());
-    const test::ProcessResult result = test::RunProcess(args);
+    const test::ProcessResult result = test::RunTool(args);
     EXPECT_EQ(result.exitStatus, 0) << command;
     EXPECT_EQ(result.err, "") << command;
     const std::string usage = "Usage: varnok52" + (command.empty() ? "" : " " + command);
     EXPECT_NE(result.out.find(usage), std::string::npos) << result.out;
   }
-  EXPECT_NE(test::RunProcess({test::ToolPath(), "render", "--help"}).out.find("--colour,--color"),
-            std::string::npos);
+  EXPECT_NE(test::RunTool({"render", "--help"}).out.find("--colour,--color"), std::string::npos);
 }
 
 }  // namespace

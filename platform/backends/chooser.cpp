@@ -2,30 +2,15 @@
 
 #include <utility>
 
-#ifdef __EMSCRIPTEN__
-#include "platform/backends/web.h"
-#else
-#include "platform/backends/terminal.h"
-#endif
-#ifdef VARNOK52_HAVE_WINDOW
-#include "platform/backends/window_sdl.h"
-#endif
-
 namespace display {
-namespace {
 
-std::vector<DisplayFactory> InteractiveDisplays() {
-#ifdef __EMSCRIPTEN__
-  return {MakeWebDisplay};  // in a browser the page's canvas is the only screen
-#else
-  std::vector<DisplayFactory> displays;
-#ifdef VARNOK52_HAVE_WINDOW
-  displays.emplace_back(MakeWindowDisplay);
-#endif
-  displays.emplace_back(MakeTerminalDisplay);
-  return displays;
-#endif
+// Programs that link interactive_displays.cpp get its list; the others (tools, tests) start with
+// none and choose their displays themselves.
+[[gnu::weak]] std::vector<DisplayFactory> InteractiveDisplays() {
+  return {};
 }
+
+namespace {
 
 std::vector<DisplayFactory>& Candidates() {
   static std::vector<DisplayFactory> candidates = InteractiveDisplays();

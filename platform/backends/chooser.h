@@ -12,8 +12,12 @@ namespace display {
 
 using DisplayFactory = std::function<std::unique_ptr<Display>()>;
 
-// The displays to try, best first. Unless a tool sets its own, these are the interactive ones
-// this build has (window, terminal); headless is only used when asked for.
+// The displays an interactive program tries first, best first: the window and the terminal (the
+// page in a browser), for the programs that link platform_interactive_displays; none otherwise.
+std::vector<DisplayFactory> InteractiveDisplays();
+
+// The displays to try, best first, in place of InteractiveDisplays(). Headless is only used
+// when a tool asks for it.
 void SetDisplayCandidates(std::vector<DisplayFactory> candidates);
 
 // Opens the first candidate that works. Null when none does, with `reason` naming why each

@@ -67,6 +67,12 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
   return result;
 }
 
+ProcessResult RunTool(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{ToolPath()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunProcess(argv);
+}
+
 std::string ToolPath() {
   return VARNOK52_TOOL;
 }

@@ -18,6 +18,9 @@ struct ProcessResult {
 ProcessResult RunProcess(const std::vector<std::string>& argv,
                          const std::vector<std::string>& unsetEnvironment = {});
 
+// Runs the varnok52 tool with `args` the same way.
+ProcessResult RunTool(const std::vector<std::string>& args);
+
 // Path of a program of this build, from the directories CMake passes in.
 std::string ToolPath();
 std::string DemoPath();
