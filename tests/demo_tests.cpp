@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -81,18 +82,18 @@ TEST(DemoProcessTest, DamagedDriverEndsSilentlyWithStatusZero) {
 class DemoScreenTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    directory_ = new test::TemporaryDirectory;
+    directory_ = std::make_unique<test::TemporaryDirectory>();
     const std::string path = directory_->path() + "/demo.png";
     const test::ProcessResult result = test::RunTool({"screenshot", path});
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     std::string error;
     auto image = png::ReadPalettePng(path, error);
     ASSERT_TRUE(image) << error;
-    screen_ = new png::PalettePngImage(std::move(*image));
+    screen_ = std::make_unique<png::PalettePngImage>(std::move(*image));
   }
   static void TearDownTestSuite() {
-    delete screen_;
-    delete directory_;
+    screen_.reset();
+    directory_.reset();
   }
 
   static int Pixel(int x, int y) { return screen_->indices[static_cast<std::size_t>(y) * 640 + x]; }
@@ -116,8 +117,8 @@ class DemoScreenTest : public ::testing::Test {
     return colours;
   }
 
-  static inline test::TemporaryDirectory* directory_ = nullptr;
-  static inline png::PalettePngImage* screen_ = nullptr;
+  static inline std::unique_ptr<test::TemporaryDirectory> directory_;
+  static inline std::unique_ptr<png::PalettePngImage> screen_;
 };
 
 TEST_F(DemoScreenTest, IsA640By480PaletteImageOfTheGreyRamp) {
