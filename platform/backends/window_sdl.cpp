@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
@@ -147,6 +148,12 @@ struct Session {
 class WindowDisplay final : public Display {
  public:
   bool Open(std::string& reason) override {
+    // With nothing to connect to, say so instead of letting SDL probe: libwayland would print a
+    // complaint of its own first, and the terminal display is the one to try next.
+    if (!IsSet("SDL_VIDEODRIVER") && !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")) {
+      reason = "window: no desktop (DISPLAY and WAYLAND_DISPLAY are not set)";
+      return false;
+    }
     // Debian's SDL falls back to its offscreen driver when there is no desktop. A user's own
     // SDL_VIDEODRIVER beats a hint of default priority.
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,wayland", SDL_HINT_DEFAULT);
@@ -194,6 +201,11 @@ class WindowDisplay final : public Display {
   void Close() override { session_.reset(); }
 
  private:
+  static bool IsSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+  }
+
   static bool Failed(std::string& reason) {
     reason = std::string("window: ") + SDL_GetError();
     return false;
