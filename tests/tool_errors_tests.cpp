@@ -16,6 +16,12 @@ struct ErrorCase {
 TEST(ToolErrorTest, EachIsOneLineWithTheRightStatusAndLeavesNoFile) {
   const std::string manyGlyphs(500, 'W');  // 9500 pixels wide at spacing 1
   const std::vector<ErrorCase> cases = {
+      {{}, 2, "no command given (try 'varnok52 --help')"},
+      {{"paint"}, 2, "unknown command \"paint\" (try 'varnok52 --help')"},
+      {{"--frobnicate"}, 2, ""},
+      {{"screenshot"}, 2, ""},
+      {{"screenshot", "OUT", "OUT"}, 2, ""},
+      {{"screenshot", "--quality=9", "OUT"}, 2, ""},
       {{"render", "--frobnicate", "-o", "OUT", "HI"}, 2, ""},
       {{"render", "-x", "-o", "OUT", "HI"}, 2, ""},
       {{"render", "-o", "OUT"}, 2, "TEXT is required (put -- before TEXT that starts with '-')"},
@@ -81,7 +87,7 @@ TEST(ToolErrorTest, EachIsOneLineWithTheRightStatusAndLeavesNoFile) {
   }
 }
 
-TEST(ToolErrorTest, HelpForTheToolAndEachCommandGoesToStandardOutput) {
+TEST(ToolErrorTest, HelpAndVersionGoToStandardOutput) {
   const std::vector<std::vector<std::string>> helps = {{"--help"},
                                                        {"render", "--help"},
                                                        {"export", "--help"},
@@ -96,6 +102,10 @@ TEST(ToolErrorTest, HelpForTheToolAndEachCommandGoesToStandardOutput) {
     EXPECT_NE(result.out.find(usage), std::string::npos) << result.out;
   }
   EXPECT_NE(test::RunTool({"render", "--help"}).out.find("--colour,--color"), std::string::npos);
+
+  const test::ProcessResult version = test::RunTool({"--version"});
+  EXPECT_EQ(version.exitStatus, 0);
+  EXPECT_EQ(version.out, "varnok52 " VARNOK52_VERSION "\n");
 }
 
 }  // namespace

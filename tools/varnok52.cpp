@@ -60,6 +60,12 @@ int main(int argc, char** argv) {
   tools::ExportArguments exportArguments;
   CLI::App* exportFont = tools::AddExportCommand(app, exportArguments);
 
+  // Anything but an option in the command's place names a command this tool lacks.
+  const auto named = [&](CLI::App* command) { return command->check_name(argv[1]); };
+  if (argc > 1 && argv[1][0] != '-' && app.get_subcommands(named).empty()) {
+    return Report(std::string("unknown command \"") + argv[1] + "\" (try 'varnok52 --help')",
+                  UsageError);
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& help) {
