@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -438,6 +439,8 @@ TEST(KeyReaderTest, TypeAheadComesFirstThenWakeAndHangUpEndTheWait) {
 // `expected` says, the cursor ended below it and the settings were as before.
 [[noreturn]] void ShowPictureOnPty(const std::string& reply, int width, int height,
                                    const std::string& expected) {
+  // Terminals are only asked what they can show when TERM names one; CI may have none set.
+  setenv("TERM", "xterm-256color", 1);
   Pty pty;
   const winsize window{24, 80, 800, 480};
   ioctl(pty.program(), TIOCSWINSZ, &window);
