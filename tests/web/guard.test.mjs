@@ -1,25 +1,14 @@
 // A page without a canvas: InitGraph fails and the library's guard ends the run.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { launchChromium, openDemo, servePage, waitForExit } from './harness.mjs';
+import { demoSite, waitForExit } from './harness.mjs';
 
-let browser;
-let site;
-
-before(async () => {
-  browser = await launchChromium();
-  site = await servePage();
-});
-
-after(async () => {
-  await browser?.close();
-  site?.server.close();
-});
+const demo = demoSite();
 
 test('no canvas: the guard message on the console line, status 1', async () => {
-  const run = await openDemo(browser, site.url, {
-    prepare: (page) => page.route(site.url, async (route) => {
+  const run = await demo.open({
+    prepare: (page) => page.route(demo.url, async (route) => {
       const response = await route.fetch();
       const html = (await response.text()).replace(/<canvas[^>]*><\/canvas>/, '');
       assert.doesNotMatch(html, /<canvas/);

@@ -3,6 +3,7 @@
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
+import { after, before } from 'node:test';
 import zlib from 'node:zlib';
 
 import { chromium } from 'playwright-core';
@@ -47,6 +48,27 @@ export async function servePage() {
     if (!fs.existsSync(path.join(folder, file))) throw new Error(`${folder}/${file} is missing`);
   }
   return serveFolder(folder);
+}
+
+// Chromium and the served page for the tests of one file, started before them and stopped after.
+// `open(options)` runs the demo in a page of its own (as openDemo); `url` is where it is served.
+export function demoSite() {
+  let browser;
+  let site;
+  before(async () => {
+    browser = await launchChromium();
+    site = await servePage();
+  });
+  after(async () => {
+    await browser?.close();
+    site?.server.close();
+  });
+  return {
+    open: (options) => openDemo(browser, site.url, options),
+    get url() {
+      return site.url;
+    },
+  };
 }
 
 // A page of its own for one run. `prepare(page)` runs before navigation (routes, listeners).

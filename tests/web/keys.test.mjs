@@ -6,25 +6,19 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import {
-  canvasPixels, firstDifference, headlessScreen, launchChromium, openDemo, runState, servePage,
-  waitForExit, waitForFrame,
+  canvasPixels, demoSite, firstDifference, headlessScreen, runState, waitForExit, waitForFrame,
 } from './harness.mjs';
 
-let browser;
-let site;
+const demo = demoSite();
 let screen;
 let folder;
 
 before(async () => {
-  browser = await launchChromium();
-  site = await servePage();
   folder = fs.mkdtempSync(path.join(os.tmpdir(), 'varnok52-web-'));
   screen = headlessScreen(folder);
 });
 
 after(async () => {
-  await browser?.close();
-  site?.server.close();
   if (folder) fs.rmSync(folder, { recursive: true, force: true });
 });
 
@@ -50,7 +44,7 @@ async function expectBreak(run) {
 
 for (const key of ['a', 'Enter', 'ArrowLeft', 'Control+c']) {
   test(`${key} ends the wait: text mode, status 0`, async () => {
-    const run = await openDemo(browser, site.url);
+    const run = await demo.open();
     await waitForFrame(run.page);
     await run.page.keyboard.press(key);
     await expectTextModeWithStatus0(run);
@@ -69,7 +63,7 @@ const noKeystrokes = [
 ];
 for (const [name, send] of noKeystrokes) {
   test(`${name} does not end the wait; a key after it does`, async () => {
-    const run = await openDemo(browser, site.url);
+    const run = await demo.open();
     await waitForFrame(run.page);
     await send(run.page);
     await settle(run.page);
@@ -81,7 +75,7 @@ for (const [name, send] of noKeystrokes) {
 }
 
 test('Ctrl+Pause is Ctrl-Break: "^C", status 255, the picture left', async () => {
-  const run = await openDemo(browser, site.url);
+  const run = await demo.open();
   await waitForFrame(run.page);
   await run.page.keyboard.press('Control+Pause');
   await expectBreak(run);
@@ -97,7 +91,7 @@ for (const [name, key, expectEnd] of typedAhead) {
   test(`${name} typed before the wait counts`, async () => {
     let deliver;
     const held = new Promise((resolve) => { deliver = resolve; });
-    const run = await openDemo(browser, site.url, {
+    const run = await demo.open({
       prepare: (page) => page.route('**/varnok52-demo.wasm', async (route) => {
         await held;
         await route.continue();
@@ -114,7 +108,7 @@ for (const [name, key, expectEnd] of typedAhead) {
 }
 
 test('Run again starts a new run', async () => {
-  const run = await openDemo(browser, site.url);
+  const run = await demo.open();
   await waitForFrame(run.page);
   await run.page.keyboard.press('Enter');
   await waitForExit(run.page);

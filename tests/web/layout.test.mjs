@@ -1,24 +1,12 @@
 // The screen fills the window by whole factors and stays sharp: each screen pixel a square block.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import {
-  canvasPixels, decodePng, launchChromium, openDemo, ScreenHeight, ScreenWidth, servePage,
-  waitForFrame,
+  canvasPixels, decodePng, demoSite, ScreenHeight, ScreenWidth, waitForFrame,
 } from './harness.mjs';
 
-let browser;
-let site;
-
-before(async () => {
-  browser = await launchChromium();
-  site = await servePage();
-});
-
-after(async () => {
-  await browser?.close();
-  site?.server.close();
-});
+const demo = demoSite();
 
 const windows = [
   [1300, 1000, 2],
@@ -28,7 +16,7 @@ const windows = [
 ];
 for (const [width, height, scale] of windows) {
   test(`a ${width}x${height} window shows the screen at ${scale}x, sharp`, async () => {
-    const run = await openDemo(browser, site.url, { viewport: { width, height } });
+    const run = await demo.open({ viewport: { width, height } });
     await waitForFrame(run.page);
     const box = await run.page.evaluate(() => {
       const canvas = document.getElementById('screen');

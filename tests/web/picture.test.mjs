@@ -6,27 +6,22 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import {
-  canvasPixels, firstDifference, headlessScreen, launchChromium, openDemo, servePage, waitForFrame,
+  canvasPixels, demoSite, firstDifference, headlessScreen, waitForFrame,
 } from './harness.mjs';
 
-let browser;
-let site;
+const demo = demoSite();
 let folder;
 
 before(async () => {
-  browser = await launchChromium();
-  site = await servePage();
   folder = fs.mkdtempSync(path.join(os.tmpdir(), 'varnok52-web-'));
 });
 
 after(async () => {
-  await browser?.close();
-  site?.server.close();
   if (folder) fs.rmSync(folder, { recursive: true, force: true });
 });
 
 test('the waiting page shows the headless screenshot exactly, titled VARNOK52', async () => {
-  const run = await openDemo(browser, site.url);
+  const run = await demo.open();
   await waitForFrame(run.page);
   assert.equal(await run.page.title(), 'VARNOK52');
   const shown = await canvasPixels(run.page);
