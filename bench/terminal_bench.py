@@ -7,7 +7,7 @@ whose other side plays a terminal of the mode: it answers the probe as a kitty, 
 plain terminal would. The frame is complete when the program has been silent for IDLE seconds
 (or has ended); its time is that of its last byte, counted from the start of the process.
 
-Usage: terminal_bench.py DEMO TOOL [RUNS]"""
+Usage: terminal_bench.py DEMO TOOL [RUNS] [COLUMNSxROWS]"""
 import fcntl
 import os
 import select
@@ -68,6 +68,9 @@ def run(command, mode, ends_itself):
 def main():
     demo, tool = sys.argv[1:3]
     runs = int(sys.argv[3]) if len(sys.argv) > 3 else 5
+    if len(sys.argv) > 4:
+        global COLUMNS, ROWS
+        COLUMNS, ROWS = (int(n) for n in sys.argv[4].split("x"))
     for program in ("img2sixel", "chafa"):
         if shutil.which(program) is None:
             sys.exit(f"{program} is missing (see scripts/debian-packages.txt)")

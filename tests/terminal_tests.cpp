@@ -6,13 +6,18 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,9 +27,9 @@
 #include "platform/bgi.h"
 #include "platform/devices/terminal/keys.h"
 #include "platform/devices/terminal/kitty.h"
+#include "platform/devices/terminal/picture.h"
 #include "platform/devices/terminal/probe.h"
 #include "platform/devices/terminal/sequences.h"
-#include "platform/devices/terminal/sixel.h"
 #include "platform/devices/terminal/terminal.h"
 #include "platform/png/palette_png.h"
 #include "tests/support/process.h"
@@ -60,6 +65,8 @@ TEST(TerminalSequencesTest, AreTheTerminalsOwnBytes) {
       {std::string(seq::ClearScreen), "\x1b[H\x1b[2J"},
       {std::string(seq::ShowCursor), "\x1b[?25h"},
       {std::string(seq::HideCursor), "\x1b[?25l"},
+      {std::string(seq::EnterAlternateScreen), "\x1b[?1049h"},
+      {std::string(seq::LeaveAlternateScreen), "\x1b[?1049l"},
       {std::string(seq::SaveCursor), "\x1b\x37"},
       {std::string(seq::RestoreCursor), "\x1b\x38"},
       {std::string(seq::ResetAttributes), "\x1b[0m"},
@@ -132,7 +139,7 @@ TEST(KittyTest, SendsTheHeadlessPngExactlyInChunksOf4096AtMost) {
   std::string error;
   const auto png = png::EncodePalettePng(DemoScreen().framebuffer, DemoScreen().palette, error);
   ASSERT_TRUE(png) << error;
-  const std::vector<KittyChunk> chunks = KittyChunks(terminal::KittyImage(*png, {7, 0, 0, false}));
+  const std::vector<KittyChunk> chunks = KittyChunks(terminal::KittyImage(*png, {7, false}));
 
   ASSERT_GT(chunks.size(), 1u);
   std::string payload;
@@ -155,13 +162,12 @@ TEST(KittyTest, SendsTheHeadlessPngExactlyInChunksOf4096AtMost) {
   EXPECT_EQ(DecodeBase64(payload), headless);
 }
 
-TEST(KittyTest, ScalesIntoACellBoxAndEncodesEveryLength) {
+TEST(KittyTest, MovesTheCursorOnlyWhenAskedAndEncodesEveryLength) {
   const std::vector<KittyChunk> chunks =
-      KittyChunks(terminal::KittyImage(std::vector<std::uint8_t>{1, 2, 3, 4}, {0, 40, 15, true}));
+      KittyChunks(terminal::KittyImage(std::vector<std::uint8_t>{1, 2, 3, 4}, {0, true}));
   ASSERT_EQ(chunks.size(), 1u);
-  EXPECT_EQ(chunks[0].keys.at("c"), "40");
-  EXPECT_EQ(chunks[0].keys.at("r"), "15");
   EXPECT_FALSE(chunks[0].keys.contains("i") || chunks[0].keys.contains("C"));
+  EXPECT_FALSE(chunks[0].keys.contains("c") || chunks[0].keys.contains("r"));  // 1:1
 
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}};
@@ -173,17 +179,107 @@ TEST(KittyTest, ScalesIntoACellBoxAndEncodesEveryLength) {
 
 // ---- sixel -----------------------------------------------------------------------------------
 
-struct SixelPicture {
-  int width = 0;
-  int height = 0;
-  std::map<int, std::array<int, 3>> registers;  // percentages
-  std::vector<int> pixels;                      // register per pixel, -1 where none was drawn
+// ---- every picture size in every terminal ----------------------------------------------------
+//
+// Each mode's output decoded by the protocols' own rules (sixel bands and registers, the kitty
+// PNG, what each block and sextant character inks) and compared with the headless picture.
+
+struct Rgb {
+  double red = 0, green = 0, blue = 0;
 };
 
-// Decodes what the encoder writes: raster attributes, RGB registers, '!' repeats, '$' and '-'.
-SixelPicture DecodeSixel(const std::string& data) {
-  SixelPicture picture;
-  std::size_t at = data.find('q') + 1;
+Rgb ToRgb(const vga::Rgb8& c) {
+  return {double(c.red), double(c.green), double(c.blue)};
+}
+
+double Distance2(const Rgb& a, const Rgb& b) {
+  return (a.red - b.red) * (a.red - b.red) + (a.green - b.green) * (a.green - b.green) +
+         (a.blue - b.blue) * (a.blue - b.blue);
+}
+
+double MaxChannelDifference(const Rgb& a, const Rgb& b) {
+  return std::max(
+      {std::abs(a.red - b.red), std::abs(a.green - b.green), std::abs(a.blue - b.blue)});
+}
+
+// The demo screen from the first column of its title on, repeated as far as the size needs.
+Screen TestPicture(int width, int height) {
+  const Screen& demo = DemoScreen();
+  static const int left = [&] {
+    for (int x = 0; x < vga::ScreenWidth; ++x) {
+      for (int y = 0; y < 15; ++y) {
+        if (vga::PixelAt(demo.framebuffer, x, y) != 0) return x;
+      }
+    }
+    return 0;
+  }();
+  Screen picture{{}, demo.palette};
+  vga::ResetFramebuffer(picture.framebuffer, width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      picture.framebuffer.pixels[static_cast<std::size_t>(y) * width + x] =
+          vga::PixelAt(demo.framebuffer, (left + x) % vga::ScreenWidth, y % vga::ScreenHeight);
+    }
+  }
+  return picture;
+}
+
+// The picture's colours over the box [x0, x1) x [y0, y1) in pixels, each pixel by the part of
+// it inside; and the lowest and highest value of each channel among the pixels that touch it.
+struct BoxColours {
+  Rgb average;
+  Rgb low{255, 255, 255};
+  Rgb high;
+};
+
+BoxColours Box(const Screen& picture, double x0, double x1, double y0, double y1) {
+  BoxColours box;
+  double total = 0;
+  for (int y = static_cast<int>(std::floor(y0)); y < y1; ++y) {
+    const double wy = std::min(y + 1.0, y1) - std::max(double(y), y0);
+    if (wy <= 1e-12) continue;
+    for (int x = static_cast<int>(std::floor(x0)); x < x1; ++x) {
+      const double wx = std::min(x + 1.0, x1) - std::max(double(x), x0);
+      if (wx <= 1e-12) continue;
+      const Rgb c = ToRgb(picture.palette[vga::PixelAt(picture.framebuffer, x, y)]);
+      box.average.red += c.red * wx * wy;
+      box.average.green += c.green * wx * wy;
+      box.average.blue += c.blue * wx * wy;
+      total += wx * wy;
+      box.low = {std::min(box.low.red, c.red), std::min(box.low.green, c.green),
+                 std::min(box.low.blue, c.blue)};
+      box.high = {std::max(box.high.red, c.red), std::max(box.high.green, c.green),
+                  std::max(box.high.blue, c.blue)};
+    }
+  }
+  box.average = {box.average.red / total, box.average.green / total, box.average.blue / total};
+  return box;
+}
+
+bool Within(const Rgb& c, const BoxColours& box) {
+  constexpr double Rounding = 0.5 + 1e-6;
+  return c.red >= box.low.red - Rounding && c.red <= box.high.red + Rounding &&
+         c.green >= box.low.green - Rounding && c.green <= box.high.green + Rounding &&
+         c.blue >= box.low.blue - Rounding && c.blue <= box.high.blue + Rounding;
+}
+
+// Decoded pixel graphics: colours, top row first.
+struct DecodedImage {
+  int width = 0;
+  int height = 0;
+  std::vector<Rgb> pixels;
+};
+
+// A sixel image by the VT340's rules: raster attributes, RGB registers in percent, '!'
+// repeats, '$' back to the band's start and '-' to the next band of six rows.
+DecodedImage DecodeSixelImage(const std::string& data) {
+  DecodedImage image;
+  std::size_t at = data.find('q');
+  if (data.compare(0, 2, "\x1bP") != 0 || at == std::string::npos) {
+    ADD_FAILURE() << "no sixel introducer";
+    return image;
+  }
+  ++at;
   const auto number = [&] {
     int value = 0;
     while (at < data.size() && std::isdigit(static_cast<unsigned char>(data[at]))) {
@@ -196,10 +292,11 @@ SixelPicture DecodeSixel(const std::string& data) {
   ++at;
   number();
   ++at;
-  picture.width = number();
+  image.width = number();
   ++at;
-  picture.height = number();
-  picture.pixels.assign(static_cast<std::size_t>(picture.width) * picture.height, -1);
+  image.height = number();
+  std::vector<int> registerOf(static_cast<std::size_t>(image.width) * image.height, -1);
+  std::map<int, Rgb> registers;
   int colour = 0;
   int x = 0;
   int band = 0;
@@ -210,12 +307,12 @@ SixelPicture DecodeSixel(const std::string& data) {
       if (at < data.size() && data[at] == ';') {
         ++at;
         EXPECT_EQ(number(), 2);  // RGB
-        std::array<int, 3> rgb{};
-        for (int& channel : rgb) {
+        std::array<int, 3> percent{};
+        for (int& channel : percent) {
           ++at;
           channel = number();
         }
-        picture.registers[colour] = rgb;
+        registers[colour] = {percent[0] * 2.55, percent[1] * 2.55, percent[2] * 2.55};
       }
     } else if (c == '$') {
       x = 0;
@@ -233,49 +330,380 @@ SixelPicture DecodeSixel(const std::string& data) {
         for (int bit = 0; bit < 6; ++bit) {
           const int y = band * 6 + bit;
           if (((sixel - '?') >> bit & 1) == 0) continue;
-          EXPECT_TRUE(x < picture.width && y < picture.height) << x << "," << y;
-          if (x < picture.width && y < picture.height) {
-            picture.pixels[static_cast<std::size_t>(y) * picture.width + x] = colour;
+          if (x >= image.width || y >= image.height) {
+            ADD_FAILURE() << "sixel outside the raster at " << x << "," << y;
+            continue;
           }
+          registerOf[static_cast<std::size_t>(y) * image.width + x] = colour;
         }
       }
     }
   }
   EXPECT_EQ(data.substr(at), "\x1b\\");
-  return picture;
+  for (const int r : registerOf) {
+    if (r < 0 || !registers.contains(r)) {
+      ADD_FAILURE() << "a pixel left unpainted";
+      return image;
+    }
+    image.pixels.push_back(registers[r]);
+  }
+  return image;
 }
 
-TEST(SixelTest, DecodesBackToTheScreenAtOneToOneAndScaled) {
-  const Screen& screen = DemoScreen();
-  struct Case {
-    int width, height;
-  };
-  for (const Case size : {Case{640, 480}, Case{320, 240}, Case{101, 77}}) {
-    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
-    const SixelPicture picture = DecodeSixel(
-        terminal::SixelImage(screen.framebuffer, screen.palette, size.width, size.height));
-    ASSERT_EQ(picture.width, size.width);
-    ASSERT_EQ(picture.height, size.height);
-    ASSERT_EQ(picture.registers.size(), 16u);
-    for (const auto& [index, percent] : picture.registers) {
-      const vga::Rgb8 colour = screen.palette[static_cast<std::size_t>(index)];
-      const std::uint8_t channels[3] = {colour.red, colour.green, colour.blue};
-      for (int c = 0; c < 3; ++c) {
-        EXPECT_NEAR(percent[static_cast<std::size_t>(c)] * 2.55, channels[c], 2.55 / 2) << index;
-      }
+DecodedImage DecodeKittyImage(const std::string& data) {
+  DecodedImage image;
+  std::string payload;
+  for (const KittyChunk& chunk : KittyChunks(data)) {
+    payload += chunk.payload;
+    if (chunk.keys.contains("c") || chunk.keys.contains("r")) {
+      ADD_FAILURE() << "the terminal is asked to scale";
     }
+  }
+  const std::vector<std::uint8_t> png = DecodeBase64(payload);
+  test::TemporaryDirectory directory;
+  const std::string path = directory.path() + "/shown.png";
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  std::string error;
+  const auto decoded = png::ReadPalettePng(path, error);
+  if (!decoded) {
+    ADD_FAILURE() << error;
+    return image;
+  }
+  image.width = decoded->width;
+  image.height = decoded->height;
+  for (const std::uint8_t index : decoded->indices)
+    image.pixels.push_back(ToRgb(decoded->palette[index]));
+  return image;
+}
+
+// A symbol cell as 2 x 6 samples (so that halves, quadrants and sextants all fall on whole
+// samples), each inked in the foreground or not.
+constexpr int SampleColumns = 2, SampleRows = 6;
+using Coverage = std::array<bool, SampleColumns * SampleRows>;
+
+Coverage Inked(std::initializer_list<std::array<int, 4>> rectangles) {
+  Coverage coverage{};
+  for (const auto& [left, top, right, bottom] : rectangles) {
+    for (int y = top; y < bottom; ++y) {
+      for (int x = left; x < right; ++x) coverage[static_cast<std::size_t>(y * 2 + x)] = true;
+    }
+  }
+  return coverage;
+}
+
+// What each character inks, by its Unicode name.
+std::optional<Coverage> CoverageOf(char32_t c) {
+  constexpr std::array<int, 4> UpperLeft{0, 0, 1, 3}, UpperRight{1, 0, 2, 3}, LowerLeft{0, 3, 1, 6},
+      LowerRight{1, 3, 2, 6};
+  switch (c) {
+    case U' ':
+      return Inked({});
+    case U'\u2580':
+      return Inked({{0, 0, 2, 3}});  // upper half block
+    case U'\u2584':
+      return Inked({{0, 3, 2, 6}});  // lower half block
+    case U'\u2588':
+      return Inked({{0, 0, 2, 6}});  // full block
+    case U'\u258C':
+      return Inked({{0, 0, 1, 6}});  // left half block
+    case U'\u2590':
+      return Inked({{1, 0, 2, 6}});  // right half block
+    case U'\u2596':
+      return Inked({LowerLeft});
+    case U'\u2597':
+      return Inked({LowerRight});
+    case U'\u2598':
+      return Inked({UpperLeft});
+    case U'\u2599':
+      return Inked({UpperLeft, LowerLeft, LowerRight});
+    case U'\u259A':
+      return Inked({UpperLeft, LowerRight});
+    case U'\u259B':
+      return Inked({UpperLeft, UpperRight, LowerLeft});
+    case U'\u259C':
+      return Inked({UpperLeft, UpperRight, LowerRight});
+    case U'\u259D':
+      return Inked({UpperRight});
+    case U'\u259E':
+      return Inked({UpperRight, LowerLeft});
+    case U'\u259F':
+      return Inked({UpperRight, LowerLeft, LowerRight});
+    default:
+      break;
+  }
+  if (c < U'\U0001FB00' || c > U'\U0001FB3B') return std::nullopt;
+  // BLOCK SEXTANT-n...: the digits name the inked sixths (1 upper left, 2 upper right, ...,
+  // 6 lower right); the characters run through the binary numbers 1..62 but for 21 and 42, the
+  // left and right half blocks.
+  int value = static_cast<int>(c - U'\U0001FB00') + 1;
+  if (value >= 21) ++value;
+  if (value >= 42) ++value;
+  Coverage coverage{};
+  for (int sixth = 0; sixth < 6; ++sixth) {
+    if ((value >> sixth & 1) == 0) continue;
+    for (int y = sixth / 2 * 2; y < sixth / 2 * 2 + 2; ++y) {
+      coverage[static_cast<std::size_t>(y * 2 + sixth % 2)] = true;
+    }
+  }
+  return coverage;
+}
+
+struct SymbolCell {
+  Coverage inked{};
+  std::optional<Rgb> foreground, background;
+  char ascii = 0;
+};
+
+// Rows of cells from SGR colour sequences (24-bit), characters in UTF-8 and "\r\n".
+std::vector<std::vector<SymbolCell>> DecodeSymbols(const std::string& out, bool ascii) {
+  std::vector<std::vector<SymbolCell>> rows(1);
+  std::optional<Rgb> foreground, background;
+  for (std::size_t at = 0; at < out.size();) {
+    const auto byte = static_cast<unsigned char>(out[at]);
+    if (byte == 0x1b) {
+      EXPECT_FALSE(ascii) << "an escape sequence in plain text";
+      const std::size_t end = out.find('m', at);
+      EXPECT_EQ(out.compare(at, 2, "\x1b["), 0);
+      std::vector<int> p;
+      std::stringstream parameters(out.substr(at + 2, end - at - 2));
+      for (std::string item; std::getline(parameters, item, ';');) p.push_back(std::stoi(item));
+      for (std::size_t i = 0; i < p.size(); ++i) {
+        if (p[i] == 0) {
+          foreground = background = std::nullopt;
+        } else if ((p[i] == 38 || p[i] == 48) && i + 4 < p.size() + 0 && p[i + 1] == 2) {
+          const Rgb c{double(p[i + 2]), double(p[i + 3]), double(p[i + 4])};
+          (p[i] == 38 ? foreground : background) = c;
+          i += 4;
+        } else {
+          ADD_FAILURE() << "unexpected SGR parameter " << p[i];
+        }
+      }
+      at = end + 1;
+      continue;
+    }
+    if (byte == '\r') {
+      ++at;
+      continue;
+    }
+    if (byte == '\n') {
+      rows.emplace_back();
+      ++at;
+      continue;
+    }
+    char32_t c = byte;
+    int length = 1;
+    if (byte >= 0xF0) {
+      c = byte & 0x07;
+      length = 4;
+    } else if (byte >= 0xE0) {
+      c = byte & 0x0F;
+      length = 3;
+    } else if (byte >= 0xC0) {
+      c = byte & 0x1F;
+      length = 2;
+    }
+    for (int i = 1; i < length; ++i) c = c << 6 | (static_cast<unsigned char>(out[at + i]) & 0x3F);
+    at += static_cast<std::size_t>(length);
+    SymbolCell cell;
+    if (ascii) {
+      cell.ascii = static_cast<char>(c);
+    } else {
+      const std::optional<Coverage> coverage = CoverageOf(c);
+      if (!coverage) {
+        ADD_FAILURE() << "not a block or sextant: U+" << std::hex << static_cast<int>(c);
+        continue;
+      }
+      cell.inked = *coverage;
+      cell.foreground = foreground;
+      cell.background = background;
+    }
+    rows.back().push_back(cell);
+  }
+  EXPECT_TRUE(rows.back().empty()) << "the last row ends with a line break";
+  rows.pop_back();
+  return rows;
+}
+
+struct TerminalCase {
+  int columns, rows;
+  bool pixelsReported;
+};
+
+// Xterm's default cell where the window tells its pixels; the stated default (10 x 20) where not.
+constexpr double ReportedCellWidth = 6, ReportedCellHeight = 13;
+
+void CheckPixelPicture(const Screen& picture, const TerminalCase& window, bool sixel,
+                       const terminal::TerminalPicture& shown) {
+  const int w = picture.framebuffer.width, h = picture.framebuffer.height;
+  const double cellWidth = window.pixelsReported ? ReportedCellWidth : 10;
+  const double cellHeight = window.pixelsReported ? ReportedCellHeight : 20;
+  const DecodedImage image = sixel ? DecodeSixelImage(shown.bytes) : DecodeKittyImage(shown.bytes);
+  ASSERT_GT(image.width, 0);
+  ASSERT_EQ(image.pixels.size(), static_cast<std::size_t>(image.width) * image.height);
+  // Nothing scrolls: the image's extent (whole sixel bands) ends above the last row.
+  const int extent = sixel ? (image.height + 5) / 6 * 6 : image.height;
+  const int rowsCovered = static_cast<int>(std::ceil(extent / cellHeight - 1e-9));
+  EXPECT_LE(rowsCovered, window.rows - 1);
+  EXPECT_EQ(shown.rows, rowsCovered);
+  EXPECT_LE(image.width, window.columns * cellWidth);
+  const double roomWidth = window.columns * cellWidth;
+  const double roomHeight =
+      sixel ? std::floor((window.rows - 1) * cellHeight / 6) * 6 : (window.rows - 1) * cellHeight;
+  if (image.width >= w && image.height >= h) {
+    // A whole factor, the largest that fits (or the largest within 4096 pixels a side).
+    const int factor = image.width / w;
+    ASSERT_EQ(image.width, factor * w);
+    ASSERT_EQ(image.height, factor * h);
+    EXPECT_TRUE((factor + 1) * w > roomWidth || (factor + 1) * h > roomHeight ||
+                (factor + 1) * std::max(w, h) > 4096)
+        << "factor " << factor;
     int wrong = 0;
-    for (int y = 0; y < size.height; ++y) {
-      for (int x = 0; x < size.width; ++x) {
-        const int expected =
-            vga::PixelAt(screen.framebuffer, x * 640 / size.width, y * 480 / size.height);
-        wrong += picture.pixels[static_cast<std::size_t>(y) * size.width + x] != expected;
+    for (int y = 0; y < image.height; ++y) {
+      for (int x = 0; x < image.width; ++x) {
+        const Rgb expected =
+            ToRgb(picture.palette[vga::PixelAt(picture.framebuffer, x / factor, y / factor)]);
+        const Rgb got = image.pixels[static_cast<std::size_t>(y) * image.width + x];
+        // Sixel registers hold percentages: within half a step.
+        wrong += MaxChannelDifference(expected, got) > (sixel ? 1.3 : 0);
       }
     }
     EXPECT_EQ(wrong, 0);
+    return;
   }
+  // Scaled down: the shape kept, as large as fits, each pixel the palette colour nearest to the
+  // area it covers.
+  const double across = double(image.width) / w, down = double(image.height) / h;
+  EXPECT_LE(std::abs(across - down), 1.0 / w + 1.0 / h);
+  EXPECT_LE(std::min(roomWidth / w, roomHeight / h) - std::max(across, down), 1.0 / w + 1.0 / h);
+  int wrong = 0;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const BoxColours box = Box(picture, x / across, (x + 1) / across, y / down, (y + 1) / down);
+      double nearest = 1e18;
+      for (const vga::Rgb8& c : picture.palette)
+        nearest = std::min(nearest, Distance2(ToRgb(c), box.average));
+      const Rgb got = image.pixels[static_cast<std::size_t>(y) * image.width + x];
+      // The percent steps of sixel registers move a colour by up to 1.3 levels a channel.
+      const double slack = sixel ? 2 * 1.3 * std::sqrt(3 * nearest) + 3 * 1.3 * 1.3 : 1e-6;
+      wrong += Distance2(got, box.average) > nearest + slack;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
+void CheckSymbolPicture(const Screen& picture, const TerminalCase& window, terminal::SymbolSet set,
+                        const terminal::TerminalPicture& shown) {
+  const int w = picture.framebuffer.width, h = picture.framebuffer.height;
+  const bool ascii = set == terminal::SymbolSet::Ascii;
+  const auto cells = DecodeSymbols(shown.bytes, ascii);
+  ASSERT_FALSE(cells.empty());
+  const int rows = static_cast<int>(cells.size());
+  const int columns = static_cast<int>(cells[0].size());
+  for (const auto& row : cells) ASSERT_EQ(static_cast<int>(row.size()), columns);
+  EXPECT_EQ(shown.rows, rows);
+  EXPECT_EQ(shown.columns, columns);
+  // Nothing scrolls, and no more cells than one pixel per sub-cell needs.
+  const int subColumns = ascii ? 1 : 2;
+  const int subRows = ascii ? 1 : set == terminal::SymbolSet::Sextants ? 3 : 2;
+  const int maxColumns = std::max(1, std::min(window.columns, w / subColumns));
+  const int maxRows = std::max(1, std::min(window.rows - 1, h / subRows));
+  EXPECT_LE(rows, maxRows);
+  EXPECT_LE(columns, maxColumns);
+  // The shape as the cells show it, and as large as that allows.
+  const double cellShape = window.pixelsReported ? ReportedCellHeight / ReportedCellWidth : 2.0;
+  const double idealRows = columns * h / (w * cellShape);
+  // (A picture narrower than one cell's sub-cells takes one cell, wider than its shape.)
+  if (rows < maxRows && w >= subColumns) {
+    EXPECT_LE(std::abs(rows - idealRows), 1.0) << columns << "x" << rows;
+  }
+  EXPECT_TRUE(columns >= maxColumns - 1 || rows >= maxRows - 1) << columns << "x" << rows;
+
+  int wrongAverage = 0, foreign = 0;
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < columns; ++x) {
+      const SymbolCell& cell = cells[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+      const BoxColours box = Box(picture, double(x) * w / columns, double(x + 1) * w / columns,
+                                 double(y) * h / rows, double(y + 1) * h / rows);
+      if (ascii) {
+        const std::string ramp = " .:-=+*#%@";
+        const std::size_t step = ramp.find(cell.ascii);
+        ASSERT_NE(step, std::string::npos) << cell.ascii;
+        const double luminance =
+            0.2126 * box.average.red + 0.7152 * box.average.green + 0.0722 * box.average.blue;
+        wrongAverage += std::abs(double(step) / 9 * 255 - luminance) > 255.0 / 18 + 1e-6;
+        continue;
+      }
+      Rgb mean;
+      bool coloured = true;
+      for (const bool inked : cell.inked) {
+        const std::optional<Rgb>& colour = inked ? cell.foreground : cell.background;
+        if (!colour) {
+          coloured = false;
+          break;
+        }
+        mean = {mean.red + colour->red / 12, mean.green + colour->green / 12,
+                mean.blue + colour->blue / 12};
+        foreign += !Within(*colour, box);
+      }
+      ASSERT_TRUE(coloured) << "a cell in the terminal's default colour at " << x << "," << y;
+      wrongAverage += MaxChannelDifference(mean, box.average) > 1.0;
+    }
+  }
+  EXPECT_EQ(wrongAverage, 0) << "cells whose colour is not the average of the pixels under them";
+  EXPECT_EQ(foreign, 0) << "colours from outside the cell";
+}
+
+TEST(TerminalPictureTest, EveryPictureSizeFitsEveryTerminalAndShowsThePicture) {
+  const int widths[] = {1, 2, 3, 5, 111, 114, 343, 640, 641};
+  const int heights[] = {15, 480};
+  const TerminalCase terminals[] = {
+      {20, 10, false}, {80, 24, false}, {100, 40, false}, {132, 43, false}, {200, 60, false},
+      {20, 10, true},  {80, 24, true},  {100, 40, true},  {132, 43, true},  {200, 60, true}};
+  struct Mode {
+    const char* name;
+    terminal::Graphics graphics;
+    terminal::SymbolSet symbols;
+  };
+  const Mode modes[] = {
+      {"kitty", terminal::Graphics::Kitty, terminal::SymbolSet::Blocks},
+      {"sixel", terminal::Graphics::Sixel, terminal::SymbolSet::Blocks},
+      {"sextants", terminal::Graphics::Symbols, terminal::SymbolSet::Sextants},
+      {"blocks", terminal::Graphics::Symbols, terminal::SymbolSet::Blocks},
+      {"ascii", terminal::Graphics::Symbols, terminal::SymbolSet::Ascii},
+  };
+  for (const int width : widths) {
+    for (const int height : heights) {
+      const Screen picture = TestPicture(width, height);
+      for (const TerminalCase& window : terminals) {
+        for (const Mode& mode : modes) {
+          SCOPED_TRACE(std::string(mode.name) + " " + std::to_string(width) + "x" +
+                       std::to_string(height) + " in " + std::to_string(window.columns) + "x" +
+                       std::to_string(window.rows) + (window.pixelsReported ? " with pixels" : ""));
+          terminal::Capabilities capabilities;
+          capabilities.graphics = mode.graphics;
+          capabilities.symbols = mode.symbols;
+          capabilities.depth = terminal::ColourDepth::Direct;
+          const terminal::WindowSize size{
+              window.columns, window.rows,
+              window.pixelsReported ? static_cast<int>(window.columns * ReportedCellWidth) : 0,
+              window.pixelsReported ? static_cast<int>(window.rows * ReportedCellHeight) : 0};
+          std::string error;
+          const auto shown = terminal::PictureFor(capabilities, size, picture.framebuffer,
+                                                  picture.palette, 0, error);
+          ASSERT_TRUE(shown) << error;
+          EXPECT_LE(shown->rows + 1, window.rows);
+          EXPECT_LE(shown->columns, window.columns);
+          if (mode.graphics == terminal::Graphics::Symbols) {
+            CheckSymbolPicture(picture, window, mode.symbols, *shown);
+          } else {
+            CheckPixelPicture(picture, window, mode.graphics == terminal::Graphics::Sixel, *shown);
+          }
+        }
+      }
+    }
+  }
+}
 // ---- the terminal on a pseudo-terminal ------------------------------------------------------
 
 // A pseudo-terminal: the program's side in raw mode, the other side played by the test.
@@ -481,7 +909,8 @@ TEST(KeyReaderTest, TypeAheadComesFirstThenWakeAndHangUpEndTheWait) {
   vga::ResetFramebuffer(canvas, width, height);
   vga::FillSpan(canvas, 0, width - 1, height / 2, 15);
   std::string error;
-  const bool ok = terminal::ShowPictureInTerminal(canvas, DemoScreen().palette, error);
+  const bool ok =
+      terminal::ShowPictureInTerminal(canvas, DemoScreen().palette, std::nullopt, error);
   termios after{};
   tcgetattr(STDIN_FILENO, &after);
   ASSERT_EQ(write(STDOUT_FILENO, "END", 3), 3);
@@ -500,14 +929,16 @@ TEST(ShowPictureTest, PrintsOnceInTheBestModeScaledToFitAndLeavesTheTerminalAsIt
     int width, height;
     std::string expected;
   };
-  // 23 free rows of 20 pixels: 460 pixels high at most, and the cursor 23 rows down after.
+  // 23 free rows of 20 pixels: 460 pixels high at most, 456 in whole sixel bands, and the
+  // cursor 23 rows down after.
   const std::vector<Case> cases = {
-      {"sixel 1:1", "\x1b[?62;4c", 320, 200, "q\"1;1;320;200#"},
-      {"sixel scaled", "\x1b[?62;4c", 8192, 8192, "q\"1;1;460;460#"},
+      {"sixel 1:1", "\x1b[?62;4c", 500, 300, "q\"1;1;500;300#"},
+      {"sixel twice", "\x1b[?62;4c", 320, 200, "q\"1;1;640;400#"},
+      {"sixel scaled", "\x1b[?62;4c", 8192, 8192, "q\"1;1;456;456#"},
       {"sixel cursor below", "\x1b[?62;4c", 8192, 8192,
        "\x1b"
        "8\x1b[23B"},
-      {"kitty scaled", "\x1b_Gi=31;OK\x1b\\\x1b[?62c", 1600, 1200, ",c=61,r=23,"},
+      {"kitty scaled", "\x1b_Gi=31;OK\x1b\\\x1b[?62c", 1600, 1200, "\x1b_Ga=T,f=100,C=1,m="},
       {"symbols", "\x1b[?62c", 8192, 8192, "\x1b[0m\r\nEND"},
   };
   for (const Case& c : cases) {
@@ -522,8 +953,8 @@ TEST(ShowPictureTest, PrintsOnceInTheBestModeScaledToFitAndLeavesTheTerminalAsIt
   if (pipe(sink) != 0) std::exit(4);
   dup2(sink[1], STDOUT_FILENO);
   std::string error;
-  const bool shown =
-      terminal::ShowPictureInTerminal(DemoScreen().framebuffer, DemoScreen().palette, error);
+  const bool shown = terminal::ShowPictureInTerminal(DemoScreen().framebuffer, DemoScreen().palette,
+                                                     std::nullopt, error);
   std::exit(!shown && error == "standard output is not a terminal" ? 0 : 3);
 }
 

@@ -83,6 +83,13 @@ CLI::App* AddRenderCommand(CLI::App& app, RenderArguments& arguments) {
           "-o,--output", [&arguments](const std::string& path) { arguments.output = path; },
           "PNG file to write, - for standard output (default: show it in the terminal)")
       ->type_name("FILE");
+  render
+      ->add_option_function<std::string>(
+          "--terminal-mode",
+          [&arguments](const std::string& mode) { arguments.terminalMode = mode; },
+          "How the terminal shows it: kitty, sixel, sextants, blocks or ascii (default: the best "
+          "the terminal has)")
+      ->type_name("MODE");
   render->add_option("TEXT", arguments.text, "Text to draw, bytes as given")
       ->required()
       ->type_name("");
@@ -99,6 +106,14 @@ void Render(const RenderArguments& arguments) {
   const Palette palette = ParsePalette(arguments.palette);
   const std::optional<CanvasSize> size =
       arguments.size ? std::optional(ParseCanvasSize("--size", *arguments.size)) : std::nullopt;
+  std::optional<terminal::TerminalMode> mode;
+  if (arguments.terminalMode) {
+    mode = terminal::ParseTerminalMode(*arguments.terminalMode);
+    if (!mode) {
+      throw UsageError("--terminal-mode: expected " + std::string(terminal::TerminalModeNames) +
+                       ", got \"" + *arguments.terminalMode + "\"");
+    }
+  }
   if (arguments.output && arguments.output->empty()) throw UsageError("-o: expected a file name");
   if (!arguments.output && !isatty(STDOUT_FILENO)) {
     throw UsageError("standard output is not a terminal: give -o FILE, or -o - for the PNG there");
@@ -113,7 +128,8 @@ void Render(const RenderArguments& arguments) {
   const vga::ScreenPalette colours = vga::CurrentScreenPalette(screen);
   std::string error;
   if (!arguments.output) {
-    if (!terminal::ShowPictureInTerminal(screen.framebuffer, colours, error)) throw Failure(error);
+    if (!terminal::ShowPictureInTerminal(screen.framebuffer, colours, mode, error))
+      throw Failure(error);
   } else {
     const auto png = png::EncodePalettePng(screen.framebuffer, colours, error);
     if (!png) throw Failure(error);

@@ -16,7 +16,8 @@ struct RenderArguments {
   std::string at = "0,0";
   std::optional<std::string> size;  // none: fitted to the text
   std::string palette = "grey";
-  std::optional<std::string> output;  // none: shown in the terminal
+  std::optional<std::string> output;        // none: shown in the terminal
+  std::optional<std::string> terminalMode;  // none: the terminal's best
 };
 
 CLI::App* AddRenderCommand(CLI::App& app, RenderArguments& arguments);

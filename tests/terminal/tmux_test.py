@@ -12,6 +12,7 @@ from terminal_check import Checks, brightest, cells, is_symbol, require_tools, w
 require_tools("tmux", "dash", "stty", "dd")
 DEMO = os.path.abspath(sys.argv[1])
 WIDTH, HEIGHT = 200, 60
+SHELL_OUTPUT = "earlier-shell-output"  # written before the demo starts
 checks = Checks()
 
 
@@ -22,7 +23,8 @@ class Pane:
 
     def __init__(self, server, name, folder, colorterm="truecolor", before="", redirect=""):
         self.server, self.name, self.folder = server, name, folder
-        script = (f"cd {folder}; stty -g > before; {before} {DEMO} {redirect}; echo $? > status; "
+        script = (f"cd {folder}; echo {SHELL_OUTPUT}; stty -g > before; {before} {DEMO} {redirect}; "
+                  "echo $? > status; "
                   "stty -g > after; stty -icanon min 0 time 3; dd bs=256 count=1 of=leftover "
                   "2>/dev/null; stty \"$(cat after)\"; echo > done; exec sleep 600")
         environment = ["-e", f"COLORTERM={colorterm}"] if colorterm else []
@@ -37,6 +39,10 @@ class Pane:
 
     def text(self):
         return self.tmux("capture-pane", "-p", "-t", self.name)
+
+    def history(self):
+        """The screen with what scrolled off above it."""
+        return self.tmux("capture-pane", "-p", "-S", "-200", "-t", self.name)
 
     def shows_picture(self):
         return any(is_symbol(c) for c in self.text())
@@ -99,8 +105,9 @@ def check_picture(pane, label):
     for y in (47, 67):  # the credit and the date lines, in white
         level = max(brightest(rows[row_of(y) + d]) for d in (-1, 0, 1))
         checks.expect(level >= 200, f"{label}: white line at row {y}", f"brightest {level}")
+    # The prompt's strokes are thinner than a sub-cell: averaged with the black around them.
     prompt = max(brightest(rows[row_of(y)]) for y in range(160, 176, 4))
-    checks.expect(prompt >= 200, f"{label}: the prompt shows", f"brightest {prompt}")
+    checks.expect(prompt >= 150, f"{label}: the prompt shows", f"brightest {prompt}")
     lit = lambda r: [x for x, cell in enumerate(rows[r]) if brightest([cell]) > 0]  # noqa: E731
     below = [r for r in range(row_of(176) + 1, len(rows)) if lit(r)]
     checks.expect(not below, f"{label}: nothing below the prompt", f"rows {below[:5]}")
@@ -136,6 +143,7 @@ def main():
             p = pane(colorterm=colorterm)
             checks.expect(wait_for(p.shows_picture), f"{label}: picture appears")
             checks.expect(not p.cursor_shown(), f"{label}: cursor hidden")
+            checks.expect(SHELL_OUTPUT not in p.text(), f"{label}: on the alternate screen")
             checks.expect("38;2;" in p.capture() if colorterm else "38;5;" in p.capture(),
                           f"{label}: colours as the terminal has them")
             check_picture(p, label)
@@ -153,6 +161,7 @@ def main():
             checks.expect(p.file("leftover") == "", f"{label}: nothing left in the input",
                           repr(p.file("leftover")))
             checks.expect(not p.shows_picture(), f"{label}: picture cleared")
+            checks.expect(SHELL_OUTPUT in p.text(), f"{label}: the shell's output is back")
             p.close()
 
         # A key typed before the wait counts.
@@ -175,6 +184,14 @@ def main():
                 text = p.text()
                 checks.expect("^C" in text, "SIGINT: ^C written", text[-200:])
                 checks.expect(p.shows_picture(), "SIGINT: the picture stays")
+                checks.expect(SHELL_OUTPUT in p.history(), "SIGINT: on the normal screen, below "
+                              "the shell's output")
+                # All free rows of the picture (its black rows show as empty lines), then ^C.
+                lines = p.history().split("\n")
+                marker = lines.index(SHELL_OUTPUT) if SHELL_OUTPUT in lines else -1
+                caret = max((i for i, line in enumerate(lines) if "^C" in line), default=-1)
+                checks.expect(caret - marker == HEIGHT, "SIGINT: ^C right under the picture",
+                              f"{caret - marker - 1} rows between the shell's output and ^C")
             p.close()
 
         # Stopped from outside: the terminal as it was while stopped, graphics again after.

@@ -5,6 +5,13 @@ namespace terminal {
 
 enum class Graphics { Kitty, Sixel, Symbols };
 
+// What draws the picture where there are no pixel graphics.
+enum class SymbolSet {
+  Blocks,    // half and quadrant blocks, which every terminal font has
+  Sextants,  // sextants too, for terminals known to have them
+  Ascii,     // plain characters without colour, and no escape sequence at all
+};
+
 enum class ColourDepth {
   Direct,      // 24-bit colour
   Indexed256,  // the xterm 256-colour palette
@@ -12,6 +19,7 @@ enum class ColourDepth {
 
 struct Capabilities {
   Graphics graphics = Graphics::Symbols;
+  SymbolSet symbols = SymbolSet::Blocks;
   ColourDepth depth = ColourDepth::Indexed256;
   // One character cell in pixels, 0 where the terminal does not tell.
   int cellWidth = 0;

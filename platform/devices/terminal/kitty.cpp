@@ -35,9 +35,6 @@ std::string KittyImage(std::span<const std::uint8_t> png, const KittyPlacement& 
   const std::string payload = Base64(png);
   std::string control = "a=T,f=100";
   if (placement.imageId != 0) control += ",i=" + std::to_string(placement.imageId);
-  if (placement.columns > 0 && placement.rows > 0) {
-    control += ",c=" + std::to_string(placement.columns) + ",r=" + std::to_string(placement.rows);
-  }
   if (!placement.moveCursor) control += ",C=1";
 
   std::string out;

@@ -12,13 +12,11 @@ inline constexpr std::size_t KittyChunkSize = 4096;
 
 struct KittyPlacement {
   std::uint32_t imageId = 0;  // 0: none, the terminal numbers it
-  int columns = 0;  // with rows, the cell box the picture is scaled into; 0 and 0 keep 1:1
-  int rows = 0;
-  bool moveCursor = false;  // false leaves the cursor where the picture starts
+  bool moveCursor = false;    // false leaves the cursor where the picture starts
 };
 
-// Transmits `png` and shows it at the cursor. Replies are suppressed, so nothing comes back on
-// the keyboard side.
+// Transmits `png` and shows it at the cursor, pixel for pixel. Replies are suppressed, so nothing
+// comes back on the keyboard side.
 std::string KittyImage(std::span<const std::uint8_t> png, const KittyPlacement& placement);
 
 // Removes the image with this id from the screen and frees its data in the terminal.

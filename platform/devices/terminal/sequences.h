@@ -18,9 +18,17 @@ inline constexpr std::string_view StringTerminator = "\x1b\\";
 inline constexpr std::string_view ClearScreen = "\x1b[H\x1b[2J";
 inline constexpr std::string_view ShowCursor = "\x1b[?25h";
 inline constexpr std::string_view HideCursor = "\x1b[?25l";
+// The alternate screen (the cursor kept on entry and restored on leaving), as full-screen
+// programs use it: leaving brings back the screen as it was.
+inline constexpr std::string_view EnterAlternateScreen = "\x1b[?1049h";
+inline constexpr std::string_view LeaveAlternateScreen = "\x1b[?1049l";
 // DECSC and DECRC: the cursor's position kept and gone back to.
-inline constexpr std::string_view SaveCursor = "\x1b" "7";
-inline constexpr std::string_view RestoreCursor = "\x1b" "8";
+inline constexpr std::string_view SaveCursor =
+    "\x1b"
+    "7";
+inline constexpr std::string_view RestoreCursor =
+    "\x1b"
+    "8";
 // Colours and every other character attribute back to the terminal's defaults.
 inline constexpr std::string_view ResetAttributes = "\x1b[0m";
 

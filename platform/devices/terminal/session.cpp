@@ -27,8 +27,9 @@ struct TakenOver {
 };
 
 TakenOver taken;
-volatile std::sig_atomic_t rawWanted = 0;   // the session is open
-volatile std::sig_atomic_t rawApplied = 0;  // the terminal is in raw mode now
+volatile std::sig_atomic_t rawWanted = 0;        // the session is open
+volatile std::sig_atomic_t rawApplied = 0;       // the terminal is in raw mode now
+volatile std::sig_atomic_t alternateScreen = 0;  // drawing on the alternate screen while raw
 
 constexpr int FatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
 constexpr int OtherSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
@@ -44,6 +45,7 @@ void WriteRaw(std::string_view bytes) {
 void RestoreSettings() {
   if (!rawApplied) return;
   tcsetattr(taken.input, TCSANOW, &taken.found);
+  if (alternateScreen) WriteRaw(sequences::LeaveAlternateScreen);
   if (taken.hideCursor) WriteRaw(sequences::ShowCursor);
   rawApplied = 0;
 }
@@ -51,6 +53,7 @@ void RestoreSettings() {
 void ApplyRaw() {
   if (!rawWanted || rawApplied) return;
   tcsetattr(taken.input, TCSANOW, &taken.raw);
+  if (alternateScreen) WriteRaw(sequences::EnterAlternateScreen);
   if (taken.hideCursor) WriteRaw(sequences::HideCursor);
   rawApplied = 1;
 }
@@ -171,7 +174,9 @@ std::unique_ptr<Session> Session::Open(const Options& options, std::string& reas
   sigset_t before;
   sigprocmask(SIG_BLOCK, &ours, &before);
   rawWanted = 1;
+  alternateScreen = options.alternateScreen;
   tcsetattr(input, TCSADRAIN, &taken.raw);
+  if (alternateScreen) WriteRaw(sequences::EnterAlternateScreen);
   if (taken.hideCursor) WriteRaw(sequences::HideCursor);
   rawApplied = 1;
   sigprocmask(SIG_SETMASK, &before, nullptr);
@@ -188,9 +193,11 @@ Session::~Session() {
   rawWanted = 0;
   if (rawApplied) {
     tcsetattr(input_, TCSADRAIN, &taken.found);
+    if (alternateScreen && !gone_) WriteRaw(sequences::LeaveAlternateScreen);
     if (taken.hideCursor && !gone_) WriteRaw(sequences::ShowCursor);
     rawApplied = 0;
   }
+  alternateScreen = 0;
   for (std::size_t slot = 0; slot < SignalCount; ++slot) {
     if (installed[slot]) sigaction(SignalAt(slot), &previous[slot], nullptr);
     installed[slot] = false;
@@ -200,6 +207,15 @@ Session::~Session() {
   taken.redrawPipe[0] = taken.redrawPipe[1] = -1;
   sigprocmask(SIG_SETMASK, &before, nullptr);
   if (ownsInput_) close(input_);
+}
+
+void Session::LeaveAlternateScreen() {
+  const sigset_t ours = OurSignals();
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &ours, &before);
+  if (alternateScreen && rawApplied && !gone_) WriteRaw(sequences::LeaveAlternateScreen);
+  alternateScreen = 0;
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 int Session::redrawDescriptor() const {

@@ -20,6 +20,7 @@ class Session {
   struct Options {
     bool hideCursor = true;
     bool interruptRestores = false;  // SIGINT too restores the terminal and ends the program
+    bool alternateScreen = false;    // draw on the alternate screen, left on every way out
   };
 
   // Takes over the terminal on standard output, reading keys from standard input or, when that
@@ -45,6 +46,10 @@ class Session {
   bool TakeRedraw();
 
   WindowSize Size() const;
+
+  // Back to the normal screen for good, before the session ends (no-op when not on the
+  // alternate screen).
+  void LeaveAlternateScreen();
 
   // Writes all of `bytes`. After a failed write (the terminal has gone) nothing more is written.
   bool Write(std::string_view bytes);

@@ -41,8 +41,9 @@ int SixelPercent(std::uint8_t level) {
   return (level * 100 + 127) / 255;
 }
 
-std::string SixelImage(const vga::Framebuffer& framebuffer, const vga::ScreenPalette& palette,
-                       int width, int height) {
+std::string SixelImage(const vga::Framebuffer& framebuffer, const vga::ScreenPalette& palette) {
+  const int width = framebuffer.width;
+  const int height = framebuffer.height;
   // Transparent background (P2=1): a band is first filled with its commonest colour, then only
   // the other colours' pixels are drawn over it, which keeps the image small.
   std::string out = std::string(sequences::DeviceControlString) + "0;1;0q\"1;1;" +
@@ -53,11 +54,6 @@ std::string SixelImage(const vga::Framebuffer& framebuffer, const vga::ScreenPal
            std::to_string(SixelPercent(palette[c].blue));
   }
 
-  std::vector<int> sourceX(static_cast<std::size_t>(width));
-  for (int x = 0; x < width; ++x) {
-    sourceX[static_cast<std::size_t>(x)] =
-        static_cast<int>(static_cast<long long>(x) * framebuffer.width / width);
-  }
   std::array<std::vector<std::uint8_t>, 16> bits;
   for (auto& line : bits) line.resize(static_cast<std::size_t>(width));
 
@@ -66,16 +62,14 @@ std::string SixelImage(const vga::Framebuffer& framebuffer, const vga::ScreenPal
     for (auto& line : bits) std::fill(line.begin(), line.end(), 0);
     std::array<int, 16> count{};
     for (int row = 0; row < rows; ++row) {
-      const int y =
-          static_cast<int>(static_cast<long long>(top + row) * framebuffer.height / height);
       for (int x = 0; x < width; ++x) {
-        const std::uint8_t index =
-            vga::PixelAt(framebuffer, sourceX[static_cast<std::size_t>(x)], y);
+        const std::uint8_t index = vga::PixelAt(framebuffer, x, top + row);
         bits[index][static_cast<std::size_t>(x)] |= static_cast<std::uint8_t>(1 << row);
         ++count[index];
       }
     }
     const int fill = static_cast<int>(std::max_element(count.begin(), count.end()) - count.begin());
+    // Bands are separated by graphics newlines; none after the last, which could scroll.
     if (top > 0) out += '-';
     out += "#" + std::to_string(fill);
     AppendRun(out, width, (1 << rows) - 1);

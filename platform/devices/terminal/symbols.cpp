@@ -1,70 +1,66 @@
 #include "platform/devices/terminal/symbols.h"
 
-#include <chafa.h>
-
 #include <algorithm>
-#include <memory>
+#include <array>
+#include <cmath>
+#include <span>
+#include <utility>
 #include <vector>
 
+#include "platform/devices/terminal/area_average.h"
 #include "platform/devices/terminal/sequences.h"
+#include "platform/devices/terminal/symbol_sets.h"
 
 namespace terminal {
 namespace {
 
-// Chafa's objects are reference counted; these drop our reference on every way out.
-struct ConfigUnref {
-  void operator()(ChafaCanvasConfig* config) const { chafa_canvas_config_unref(config); }
-};
-struct SymbolMapUnref {
-  void operator()(ChafaSymbolMap* map) const { chafa_symbol_map_unref(map); }
-};
-struct CanvasUnref {
-  void operator()(ChafaCanvas* canvas) const { chafa_canvas_unref(canvas); }
-};
+// A colour as the terminal is told it: 0xRRGGBB, or an index of the 256-colour palette.
+using TerminalColour = int;
 
-struct RgbImage {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> bytes;  // red, green, blue per pixel, top row first
-};
-
-// The screen in its colours, each `factor` x `factor` block averaged into one pixel. Chafa looks
-// at no more than a few pixels per cell anyway, and large canvases stay cheap this way.
-RgbImage ReducedRgb(const vga::Framebuffer& framebuffer, const vga::ScreenPalette& palette,
-                    int factor) {
-  RgbImage image;
-  image.width = std::max(1, framebuffer.width / factor);
-  image.height = std::max(1, framebuffer.height / factor);
-  image.bytes.resize(static_cast<std::size_t>(image.width) * image.height * 3);
-  std::uint8_t* out = image.bytes.data();
-  std::vector<int> sums(static_cast<std::size_t>(image.width) * 3);
-  for (int y = 0; y < image.height; ++y) {
-    std::fill(sums.begin(), sums.end(), 0);
-    for (int dy = 0; dy < factor && y * factor + dy < framebuffer.height; ++dy) {
-      for (int x = 0; x < image.width * factor && x < framebuffer.width; ++x) {
-        const vga::Rgb8& colour = palette[vga::PixelAt(framebuffer, x, y * factor + dy)];
-        int* sum = &sums[static_cast<std::size_t>(x / factor) * 3];
-        sum[0] += colour.red;
-        sum[1] += colour.green;
-        sum[2] += colour.blue;
-      }
-    }
-    const int area = factor * factor;
-    for (const int sum : sums) *out++ = static_cast<std::uint8_t>(sum / area);
+// The xterm palette's 240 fixed colours, 16..255: a 6x6x6 cube, then 24 greys. The first 16 are
+// the terminal's own choice, so they are never used.
+std::array<vga::Rgb8, 256> XtermPalette() {
+  std::array<vga::Rgb8, 256> colours{};
+  constexpr std::uint8_t Levels[] = {0, 95, 135, 175, 215, 255};
+  for (int i = 16; i < 232; ++i) {
+    const int cube = i - 16;
+    colours[static_cast<std::size_t>(i)] = {Levels[cube / 36], Levels[cube / 6 % 6],
+                                            Levels[cube % 6]};
   }
-  return image;
+  for (int i = 232; i < 256; ++i) {
+    const auto level = static_cast<std::uint8_t>(8 + 10 * (i - 232));
+    colours[static_cast<std::size_t>(i)] = {level, level, level};
+  }
+  return colours;
 }
 
-constexpr gunichar FullBlock = 0x2588;
+std::uint8_t Channel(double value) {
+  return static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L));
+}
 
-void AppendUtf8(std::string& out, gunichar c) {
-  char bytes[6];
-  const int length = g_unichar_to_utf8(c, bytes);
-  out.append(bytes, static_cast<std::size_t>(length));
+TerminalColour ToTerminal(const Colour& colour, ColourDepth depth) {
+  if (depth == ColourDepth::Direct) {
+    return Channel(colour.red) << 16 | Channel(colour.green) << 8 | Channel(colour.blue);
+  }
+  static const std::array<vga::Rgb8, 256> xterm = XtermPalette();
+  int best = 16;
+  double bestDistance = 0;
+  for (int i = 16; i < 256; ++i) {
+    const vga::Rgb8& c = xterm[static_cast<std::size_t>(i)];
+    const double red = c.red - colour.red;
+    const double green = c.green - colour.green;
+    const double blue = c.blue - colour.blue;
+    const double distance = red * red + green * green + blue * blue;
+    if (i == 16 || distance < bestDistance) {
+      best = i;
+      bestDistance = distance;
+    }
+  }
+  return best;
 }
 
 // "38;2;r;g;b" or "38;5;n" (48 for the background).
-void AppendColour(std::string& out, int base, int colour, ColourDepth depth) {
+void AppendColour(std::string& out, int base, TerminalColour colour, ColourDepth depth) {
   out += std::to_string(base);
   if (depth == ColourDepth::Direct) {
     out += ";2;" + std::to_string((colour >> 16) & 0xFF) + ";" +
@@ -74,46 +70,121 @@ void AppendColour(std::string& out, int base, int colour, ColourDepth depth) {
   }
 }
 
+struct Choice {
+  unsigned mask = 0;  // inked sub-cells
+  Colour foreground;
+  Colour background;
+};
+
+// The two colours and the inked sub-cells that leave the least squared error: for any split, the
+// best colours are the means of the two parts, and the error falls as |sum|^2 / count of the
+// parts grows. All sub-cells are the same size.
+Choice BestSplit(std::span<const Colour> parts) {
+  const auto count = static_cast<unsigned>(parts.size());
+  Colour total;
+  for (const Colour& c : parts) {
+    total.red += c.red;
+    total.green += c.green;
+    total.blue += c.blue;
+  }
+  const auto norm = [](const Colour& c) {
+    return c.red * c.red + c.green * c.green + c.blue * c.blue;
+  };
+  Choice best{0, {}, {total.red / count, total.green / count, total.blue / count}};
+  double bestScore = norm(total) / count;
+  for (unsigned mask = 1; mask + 1 < (1u << count); ++mask) {
+    Colour inked;
+    unsigned n = 0;
+    for (unsigned k = 0; k < count; ++k) {
+      if ((mask >> k & 1) == 0) continue;
+      inked.red += parts[k].red;
+      inked.green += parts[k].green;
+      inked.blue += parts[k].blue;
+      ++n;
+    }
+    const Colour rest{total.red - inked.red, total.green - inked.green, total.blue - inked.blue};
+    const double score = norm(inked) / n + norm(rest) / (count - n);
+    // Only a real gain counts, so that an even cell stays one colour.
+    if (score > bestScore + 1e-6 * (1 + bestScore)) {
+      bestScore = score;
+      best.mask = mask;
+      best.foreground = {inked.red / n, inked.green / n, inked.blue / n};
+      best.background = {rest.red / (count - n), rest.green / (count - n), rest.blue / (count - n)};
+    }
+  }
+  return best;
+}
+
+std::string AsciiPicture(const vga::Framebuffer& framebuffer, const vga::ScreenPalette& palette,
+                         int columns, int rows) {
+  AreaAverage average(framebuffer, palette, columns, rows);
+  std::vector<Colour> cells(static_cast<std::size_t>(columns));
+  std::string out;
+  out.reserve(static_cast<std::size_t>(columns + 2) * rows);
+  for (int y = 0; y < rows; ++y) {
+    average.Row(y, cells);
+    for (const Colour& cell : cells) out += AsciiShade(cell);
+    out += "\r\n";
+  }
+  return out;
+}
+
 }  // namespace
 
-std::string SymbolPicture(const vga::Framebuffer& framebuffer, const vga::ScreenPalette& palette,
-                          int columns, int rows, ColourDepth depth) {
-  std::unique_ptr<ChafaSymbolMap, SymbolMapUnref> symbols(chafa_symbol_map_new());
-  chafa_symbol_map_add_by_tags(
-      symbols.get(),
-      static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SEXTANT |
-                                   CHAFA_SYMBOL_TAG_SPACE));
-  std::unique_ptr<ChafaCanvasConfig, ConfigUnref> config(chafa_canvas_config_new());
-  chafa_canvas_config_set_geometry(config.get(), columns, rows);
-  // The 240 colours whose values are fixed; the first 16 are the terminal's own choice.
-  chafa_canvas_config_set_canvas_mode(config.get(), depth == ColourDepth::Direct
-                                                        ? CHAFA_CANVAS_MODE_TRUECOLOR
-                                                        : CHAFA_CANVAS_MODE_INDEXED_240);
-  chafa_canvas_config_set_symbol_map(config.get(), symbols.get());
-  chafa_canvas_config_set_dither_mode(config.get(), CHAFA_DITHER_MODE_NONE);
-  chafa_canvas_config_set_preprocessing_enabled(config.get(), FALSE);
-  std::unique_ptr<ChafaCanvas, CanvasUnref> canvas(chafa_canvas_new(config.get()));
+SubCells SubCellsOf(SymbolSet set) {
+  switch (set) {
+    case SymbolSet::Blocks:
+      return {QuadrantShapes().columns, QuadrantShapes().rows};
+    case SymbolSet::Sextants:
+      return {SextantShapes().columns, SextantShapes().rows};
+    case SymbolSet::Ascii:
+      break;
+  }
+  return {1, 1};
+}
 
-  const int factor =
-      std::max(1, std::min(framebuffer.width / (8 * columns), framebuffer.height / (8 * rows)));
-  const RgbImage image = ReducedRgb(framebuffer, palette, factor);
-  chafa_canvas_draw_all_pixels(canvas.get(), CHAFA_PIXEL_RGB8, image.bytes.data(), image.width,
-                               image.height, image.width * 3);
+std::string SymbolPicture(const vga::Framebuffer& framebuffer, const vga::ScreenPalette& palette,
+                          int columns, int rows, SymbolSet set, ColourDepth depth) {
+  if (set == SymbolSet::Ascii) return AsciiPicture(framebuffer, palette, columns, rows);
+  const SymbolShapes& shapes = set == SymbolSet::Sextants ? SextantShapes() : QuadrantShapes();
+  const int across = columns * shapes.columns;
+  AreaAverage average(framebuffer, palette, across, rows * shapes.rows);
+  // One cell row's sub-cells, sub-row by sub-row.
+  std::vector<Colour> band(static_cast<std::size_t>(across) * shapes.rows);
+  std::vector<Colour> parts(static_cast<std::size_t>(shapes.columns) * shapes.rows);
+  const unsigned full = (1u << parts.size()) - 1;
 
   std::string out;
-  out.reserve(static_cast<std::size_t>(columns) * rows * 8);
+  out.reserve(static_cast<std::size_t>(columns) * rows * 12);
   for (int y = 0; y < rows; ++y) {
-    int foreground = -1;
-    int background = -1;
+    for (int r = 0; r < shapes.rows; ++r) {
+      average.Row(y * shapes.rows + r, std::span(band).subspan(static_cast<std::size_t>(r) * across,
+                                                               static_cast<std::size_t>(across)));
+    }
+    TerminalColour foreground = -1;
+    TerminalColour background = -1;
     for (int x = 0; x < columns; ++x) {
-      int fg = 0;
-      int bg = 0;
-      chafa_canvas_get_raw_colors_at(canvas.get(), x, y, &fg, &bg);
-      const gunichar symbol = chafa_canvas_get_char_at(canvas.get(), x, y);
-      // A blank cell shows only its background, a full block only its foreground: the other
-      // colour stays as it is.
-      const bool needsForeground = symbol != ' ' && fg != foreground;
-      const bool needsBackground = symbol != FullBlock && bg != background;
+      for (int r = 0; r < shapes.rows; ++r) {
+        for (int c = 0; c < shapes.columns; ++c) {
+          parts[static_cast<std::size_t>(r * shapes.columns + c)] =
+              band[static_cast<std::size_t>(r * across + x * shapes.columns + c)];
+        }
+      }
+      const Choice choice = BestSplit(parts);
+      unsigned mask = choice.mask;
+      TerminalColour fg = ToTerminal(choice.foreground, depth);
+      TerminalColour bg = ToTerminal(choice.background, depth);
+      if (mask == 0 || fg == bg) {
+        // One colour: a blank in the background or a full block in the foreground, whichever
+        // the terminal has already.
+        fg = bg;
+        mask = bg != background && bg == foreground ? full : 0;
+      } else if (fg == background && bg == foreground) {
+        mask = ~mask & full;
+        std::swap(fg, bg);
+      }
+      const bool needsForeground = mask != 0 && fg != foreground;
+      const bool needsBackground = mask != full && bg != background;
       if (needsForeground || needsBackground) {
         std::string parameters;
         if (needsForeground) {
@@ -127,7 +198,7 @@ std::string SymbolPicture(const vga::Framebuffer& framebuffer, const vga::Screen
         }
         out += sequences::SelectGraphicRendition(parameters);
       }
-      AppendUtf8(out, symbol);
+      out += shapes.symbol(mask);
     }
     out += sequences::ResetAttributes;
     out += "\r\n";

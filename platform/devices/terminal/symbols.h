@@ -1,5 +1,5 @@
-// The screen drawn with Unicode block and sextant characters in colour, for terminals without
-// pixel graphics.
+// The picture drawn with symbols, for terminals without pixel graphics: per cell the symbol and
+// the two colours that best match the pixels under it, or plain ASCII shades.
 #pragma once
 
 #include <string>
@@ -9,9 +9,19 @@
 
 namespace terminal {
 
-// The framebuffer stretched over `columns` x `rows` cells. Every row ends with the attributes
-// reset and "\r\n", so the cursor ends at the start of the line below the picture.
+struct SubCells {
+  int columns = 1;
+  int rows = 1;
+};
+
+// How finely one cell of `set` is divided: a picture needs no more cells than one pixel per
+// sub-cell takes.
+SubCells SubCellsOf(SymbolSet set);
+
+// The framebuffer over `columns` x `rows` cells, each cell's colours from exactly the pixels
+// under it (averaged over each sub-cell). Every row ends with "\r\n" (after the attributes are
+// reset, in colour), so the cursor ends at the start of the line below the picture.
 std::string SymbolPicture(const vga::Framebuffer& framebuffer, const vga::ScreenPalette& palette,
-                          int columns, int rows, ColourDepth depth);
+                          int columns, int rows, SymbolSet set, ColourDepth depth);
 
 }  // namespace terminal

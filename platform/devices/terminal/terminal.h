@@ -1,9 +1,11 @@
-// The terminal as a device: the screen in kitty graphics, sixels or coloured symbols, whichever
-// is the best the terminal has.
+// The terminal as a device: the screen in kitty graphics, sixels, coloured symbols or plain
+// ASCII, whichever is the best the terminal has or the user asks for.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/devices/device.h"
 #include "platform/vga/vga.h"
@@ -11,18 +13,29 @@
 namespace device {
 
 // Opens when standard output is a terminal and keys can be read from it (standard input, or
-// /dev/tty when that is redirected).
+// /dev/tty when that is redirected). VARNOK52_TERMINAL forces a mode (see TerminalMode).
 std::unique_ptr<Device> MakeTerminalDevice();
 
 }  // namespace device
 
 namespace terminal {
 
-// Shows a picture of any size once on the terminal at standard output, in its best way, 1:1
-// where it fits and else scaled down with its shape kept. The terminal is left as it was, the
-// picture on the screen and the cursor on the line below it. False, with `error` set to one line,
-// when standard output is no terminal or the terminal went away.
+// A way of showing pictures the user can ask for instead of the best the terminal has.
+enum class TerminalMode { Kitty, Sixel, Sextants, Blocks, Ascii };
+
+// "kitty", "sixel", "sextants", "blocks" or "ascii"; nothing for any other name.
+std::optional<TerminalMode> ParseTerminalMode(std::string_view name);
+inline constexpr std::string_view TerminalModeNames = "kitty, sixel, sextants, blocks or ascii";
+
+// The variable that forces the demo's terminal mode.
+inline constexpr const char* TerminalModeVariable = "VARNOK52_TERMINAL";
+
+// Shows a picture of any size once on the terminal at standard output, in `mode` or else its
+// best way, in the cells it needs: a whole factor larger where that fits, else scaled down to fit
+// with its shape kept. The terminal is left as it was, the picture on the screen and the cursor
+// on the line below it. False, with `error` set to one line, when standard output is no terminal
+// or the terminal went away.
 bool ShowPictureInTerminal(const vga::Framebuffer& framebuffer, const vga::ScreenPalette& palette,
-                           std::string& error);
+                           std::optional<TerminalMode> mode, std::string& error);
 
 }  // namespace terminal

@@ -1,0 +1,110 @@
+#include "platform/devices/terminal/area_average.h"
+
+#include <algorithm>
+
+namespace terminal {
+namespace {
+
+// The parts of [from, to) that fall in each of the boxes [i * box, (i + 1) * box).
+template <typename Each>
+void Split(std::int64_t from, std::int64_t to, std::int64_t box, Each each) {
+  for (std::int64_t i = from / box; i * box < to; ++i) {
+    each(static_cast<int>(i), std::min(to, (i + 1) * box) - std::max(from, i * box));
+  }
+}
+
+}  // namespace
+
+AreaAverage::AreaAverage(const vga::Framebuffer& framebuffer, const vga::ScreenPalette& palette,
+                         int columns, int rows)
+    : framebuffer_(framebuffer),
+      palette_(palette),
+      columns_(columns),
+      rows_(rows),
+      sums_(static_cast<std::size_t>(columns) * 3) {
+  // Pixel x spans [x * columns, (x + 1) * columns), box i spans [i * width, (i + 1) * width).
+  firstOverlap_.reserve(static_cast<std::size_t>(framebuffer.width) + 1);
+  for (int x = 0; x < framebuffer.width; ++x) {
+    firstOverlap_.push_back(overlaps_.size());
+    Split(std::int64_t{x} * columns, std::int64_t{x + 1} * columns, framebuffer.width,
+          [&](int box, std::int64_t length) {
+            overlaps_.push_back({box, length});
+          });
+  }
+  firstOverlap_.push_back(overlaps_.size());
+}
+
+void AreaAverage::Row(int row, std::span<Colour> out) {
+  std::fill(out.begin(), out.end(), Colour{});
+  const std::int64_t height = framebuffer_.height;
+  // Box row `row` spans [row * height, (row + 1) * height) in units where a pixel row is `rows`.
+  const std::int64_t top = std::int64_t{row} * height;
+  const std::int64_t bottom = top + height;
+  for (std::int64_t y = top / rows_; y * rows_ < bottom && y < height; ++y) {
+    const std::int64_t weight = std::min(bottom, (y + 1) * rows_) - std::max(top, y * rows_);
+    std::fill(sums_.begin(), sums_.end(), 0);
+    for (int x = 0; x < framebuffer_.width; ++x) {
+      const vga::Rgb8& colour = palette_[vga::PixelAt(framebuffer_, x, static_cast<int>(y))];
+      for (std::size_t o = firstOverlap_[static_cast<std::size_t>(x)];
+           o < firstOverlap_[static_cast<std::size_t>(x) + 1]; ++o) {
+        std::int64_t* sum = &sums_[static_cast<std::size_t>(overlaps_[o].box) * 3];
+        sum[0] += overlaps_[o].length * colour.red;
+        sum[1] += overlaps_[o].length * colour.green;
+        sum[2] += overlaps_[o].length * colour.blue;
+      }
+    }
+    // A box is framebuffer.width x height units in all.
+    const double scale = double(weight) / (double(framebuffer_.width) * double(height));
+    for (int box = 0; box < columns_; ++box) {
+      const std::int64_t* sum = &sums_[static_cast<std::size_t>(box) * 3];
+      Colour& average = out[static_cast<std::size_t>(box)];
+      average.red += double(sum[0]) * scale;
+      average.green += double(sum[1]) * scale;
+      average.blue += double(sum[2]) * scale;
+    }
+  }
+}
+
+std::uint8_t NearestIndex(const vga::ScreenPalette& palette, const Colour& colour) {
+  std::uint8_t best = 0;
+  double bestDistance = 0;
+  for (std::size_t i = 0; i < palette.size(); ++i) {
+    const double red = palette[i].red - colour.red;
+    const double green = palette[i].green - colour.green;
+    const double blue = palette[i].blue - colour.blue;
+    const double distance = red * red + green * green + blue * blue;
+    if (i == 0 || distance < bestDistance) {
+      best = static_cast<std::uint8_t>(i);
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+}  // namespace terminal
+
+namespace terminal {
+
+vga::Framebuffer Resized(const vga::Framebuffer& framebuffer, const vga::ScreenPalette& palette,
+                         int width, int height) {
+  vga::Framebuffer resized;
+  vga::ResetFramebuffer(resized, width, height);
+  std::uint8_t* out = resized.pixels.data();
+  if (width % framebuffer.width == 0 && height % framebuffer.height == 0) {
+    const int across = width / framebuffer.width;
+    const int down = height / framebuffer.height;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) *out++ = vga::PixelAt(framebuffer, x / across, y / down);
+    }
+    return resized;
+  }
+  AreaAverage average(framebuffer, palette, width, height);
+  std::vector<Colour> row(static_cast<std::size_t>(width));
+  for (int y = 0; y < height; ++y) {
+    average.Row(y, row);
+    for (const Colour& colour : row) *out++ = NearestIndex(palette, colour);
+  }
+  return resized;
+}
+
+}  // namespace terminal
