@@ -1,0 +1,120 @@
+#!/usr/bin/env python3
+"""varnok52-demo and varnok52 render as real processes on a pseudo-terminal: TERM=dumb and the
+ascii mode write no escape sequence at all; every mode copes with any window size a terminal may
+claim (1x1, 10000x10000, 65535x65535) without crashing or growing huge; bad mode names get one
+line. Usage: pty_test.py DEMO TOOL"""
+import fcntl
+import os
+import select
+import struct
+import subprocess
+import sys
+import termios
+import time
+
+from terminal_check import Checks
+
+DEMO, TOOL = (os.path.abspath(path) for path in sys.argv[1:3])
+MODES = ("kitty", "sixel", "sextants", "blocks", "ascii")
+# A sixel terminal's answer to the probe, so that it does not wait for its timeout.
+REPLY = b"\x1b[?62;4;22c"
+checks = Checks()
+
+
+def run(command, environment, rows, columns, pixels=(0, 0), key=b"q", timeout=30):
+    """Runs `command` on a pty of rows x columns cells; answers the probe, and sends `key` once
+    the output has paused. (exit status, all output, peak resident kilobytes)."""
+    master, slave = os.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, *pixels))
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "COLORTERM", "TERM_PROGRAM",
+                        "VARNOK52_TERMINAL")}
+    env.update(environment)
+    process = subprocess.Popen(command, stdin=slave, stdout=slave, stderr=slave, env=env,
+                               start_new_session=True)
+    os.close(slave)
+    output = b""
+    answered = sent = False
+    ended = None  # (pid, status, usage) once reaped here; Popen must not reap it first
+
+    def reap(options):
+        nonlocal ended
+        if ended is None:
+            result = os.wait4(process.pid, options)
+            ended = result if result[0] else None
+        return ended
+
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        ready, _, _ = select.select([master], [], [], 0.3)
+        if ready:
+            try:
+                chunk = os.read(master, 1 << 16)
+            except OSError:  # the program ended and closed the terminal
+                break
+            if not chunk:
+                break
+            output += chunk
+            if not answered and b"\x1b[c" in output:
+                os.write(master, REPLY)
+                answered = True
+        elif output and not sent and key is not None:
+            os.write(master, key)
+            sent = True
+        elif reap(os.WNOHANG):
+            break
+    if not reap(os.WNOHANG):
+        process.kill()
+    _, status, usage = reap(0)
+    process.returncode = 0  # reaped above
+    os.close(master)
+    return os.waitstatus_to_exitcode(status), output, usage.ru_maxrss
+
+
+def main():
+    dumb = {"TERM": "dumb"}
+    plain_cases = (
+        ("TERM=dumb demo", [DEMO], dumb),
+        ("ascii demo", [DEMO], {"TERM": "xterm-256color", "VARNOK52_TERMINAL": "ascii"}),
+        ("TERM=dumb render", [TOOL, "render", "Hello 1996"], dumb),
+        ("ascii render", [TOOL, "render", "--terminal-mode", "ascii", "Hello 1996"],
+         {"TERM": "xterm-256color"}),
+    )
+    for label, command, environment in plain_cases:
+        status, output, _ = run(command, environment, 24, 80)
+        checks.expect(status == 0, f"{label}: status 0", f"{status} {output[-200:]!r}")
+        checks.expect(b"\x1b" not in output, f"{label}: no escape sequence at all",
+                      repr(output[:80]))
+        picture = output.replace(b"\r", b"").replace(b"\n", b"")
+        checks.expect(picture and set(picture) <= set(b" .:-=+*#%@"),
+                      f"{label}: plain ASCII shades only", repr(picture[:80]))
+        checks.expect(any(c != ord(" ") for c in picture), f"{label}: something is drawn")
+
+    # Whatever the terminal says, no more cells than the picture's pixels need.
+    for rows, columns, pixels in ((1, 1, (0, 0)), (10000, 10000, (0, 0)),
+                                  (65535, 65535, (0, 0)), (65535, 65535, (65535, 65535))):
+        for mode in MODES:
+            label = f"{mode} in {columns}x{rows}" + (" with pixels" if pixels[0] else "")
+            status, output, peak = run([DEMO], {"TERM": "xterm-256color",
+                                                "VARNOK52_TERMINAL": mode}, rows, columns, pixels)
+            checks.expect(status == 0, f"{label}: demo status 0", f"{status} {output[-200:]!r}")
+            checks.expect(peak < 400_000, f"{label}: demo stays small", f"{peak} kB")
+            checks.expect(len(output) < 20_000_000, f"{label}: output bounded",
+                          f"{len(output)} bytes")
+            status, output, peak = run([TOOL, "render", "--terminal-mode", mode, "ABC"],
+                                       {"TERM": "xterm-256color"}, rows, columns, pixels)
+            checks.expect(status == 0, f"{label}: render status 0", f"{status} {output[-200:]!r}")
+            checks.expect(peak < 400_000, f"{label}: render stays small", f"{peak} kB")
+
+    status, output, _ = run([DEMO], {"TERM": "xterm-256color", "VARNOK52_TERMINAL": "colour"},
+                            24, 80, key=None)
+    checks.expect(status != 0 and b"VARNOK52_TERMINAL: expected kitty, sixel, sextants, blocks "
+                  b"or ascii, got \"colour\"" in output, "demo: a bad mode is named", repr(output))
+    status, output, _ = run([TOOL, "render", "--terminal-mode", "colour", "A"],
+                            {"TERM": "xterm-256color"}, 24, 80, key=None)
+    checks.expect(status == 2 and output.count(b"\n") == 1 and b"--terminal-mode" in output,
+                  "render: a bad mode is a usage error in one line", repr(output))
+    checks.finish()
+
+
+main()
