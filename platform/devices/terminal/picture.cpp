@@ -68,7 +68,8 @@ int CellsFor(int pixels, double cellPixels) {
 CellSize CellSizeFor(const WindowSize& window, const Capabilities& capabilities) {
   if (window.pixelWidth >= window.columns && window.pixelHeight >= window.rows &&
       window.pixelWidth > 0 && window.pixelHeight > 0) {
-    return {double(window.pixelWidth) / window.columns, double(window.pixelHeight) / window.rows};
+    // Cells are whole pixels; what is left over is the window's border (xterm counts it in).
+    return {double(window.pixelWidth / window.columns), double(window.pixelHeight / window.rows)};
   }
   if (capabilities.cellWidth > 0 && capabilities.cellHeight > 0) {
     return {double(capabilities.cellWidth), double(capabilities.cellHeight)};
