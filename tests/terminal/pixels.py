@@ -77,3 +77,67 @@ def scaled_down(width, height, pixels, palette, new_width, new_height):
     return result
 
 
+
+
+def expected_picture(png_path, width, height):
+    """The PNG as a terminal should show it at width x height: each pixel repeated for a whole
+    factor, else scaled down. Rows of (r, g, b)."""
+    png_width, png_height, png = rgb_pixels(png_path)
+    if width >= png_width:
+        factor = width // png_width
+        return [[tuple(png[((y // factor) * png_width + x // factor) * 3:][:3])
+                 for x in range(width)] for y in range(height)]
+    return scaled_down(png_width, png_height, png, png_palette(png_path), width, height)
+
+
+# Run in the terminal: its window size, "rows columns xpixels ypixels", from standard input.
+WINSIZE = ("python3 -c 'import fcntl, struct, termios; "
+           "print(*struct.unpack(\"HHHH\", fcntl.ioctl(0, termios.TIOCGWINSZ, bytes(8))))'")
+
+
+def placement(winsize, picture_width, picture_height, sixel):
+    """The picture's size by the placement rules: the cell from the window's pixels (whole
+    pixels: xterm counts its inner border in), the last row free, for sixel whole bands of 6; a
+    whole factor where it fits (at most 4096 pixels a side), else down to fit."""
+    rows, columns, pixel_width, pixel_height = winsize
+    cell_width, cell_height = pixel_width // columns, pixel_height // rows
+    room_width = columns * cell_width
+    room_height = (rows - 1) * cell_height
+    if sixel:
+        room_height = room_height // 6 * 6
+    scale = min(room_width / picture_width, room_height / picture_height)
+    if scale >= 1:
+        factor = max(1, min(int(scale), 4096 // max(picture_width, picture_height)))
+        return picture_width * factor, picture_height * factor
+    return max(1, int(picture_width * scale)), max(1, int(picture_height * scale))
+
+
+def screenshot(display, path):
+    subprocess.run(["import", "-display", display, "-window", "root", path], capture_output=True)
+    return rgb_pixels(path)
+
+
+def differs(shot, picture, left, top, x, y):
+    """The largest channel difference between the expected pixel (x, y) and the screenshot's."""
+    at = ((y + top) * shot[0] + x + left) * 3
+    return max(abs(shot[2][at + i] - picture[y][x][i]) for i in range(3))
+
+
+def find_picture(shot, picture, tolerance=2):
+    """Where the picture lies in the screenshot, within 12 pixels of its top-left corner: the
+    offset at which its top rows match (but for a few pixels that lie halfway between two
+    colours when scaled)."""
+    area = [(x, y) for y in range(0, min(55, len(picture)))
+            for x in range(0, min(120, len(picture[0])), 3)]
+    for top in range(0, 12):
+        for left in range(0, 12):
+            wrong = sum(differs(shot, picture, left, top, x, y) > tolerance for x, y in area)
+            if wrong <= len(area) // 50:
+                return left, top
+    return None
+
+
+def count_differences(shot, picture, place, tolerance=2):
+    left, top = place
+    return sum(differs(shot, picture, left, top, x, y) > tolerance
+               for y in range(len(picture)) for x in range(len(picture[0])))

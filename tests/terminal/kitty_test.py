@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""varnok52-demo in a real kitty (Debian's, with Mesa's software OpenGL) under an Xvfb of our
+own, at 1:1, at twice the size and scaled down. The screenshot holds the whole demo screen: the
+PNG pixel for pixel where it is shown by a whole factor, else the PNG area-averaged into its
+colours. Usage: kitty_test.py DEMO TOOL"""
+import os
+import subprocess
+import sys
+import tempfile
+
+import pixels
+from terminal_check import Checks, require_tools, wait_for
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
+from xserver import XServer  # noqa: E402
+
+require_tools("Xvfb", "kitty", "xdotool", "import", "convert", "identify", "dash", "stty")
+DEMO, TOOL = (os.path.abspath(path) for path in sys.argv[1:3])
+checks = Checks()
+
+
+def run_case(display, environment, columns, rows, png_path):
+    folder = tempfile.mkdtemp(prefix="varnok52-kitty-")
+    script = (f"cd {folder}; {pixels.WINSIZE} > winsize; stty -g > before; "
+              f"env -u DISPLAY {DEMO}; echo $? > status; stty -g > after; exec sleep 600")
+    terminal = subprocess.Popen(
+        ["kitty", "--config", "NONE", "-o", "remember_window_size=no", "-o",
+         f"initial_window_width={columns}c", "-o", f"initial_window_height={rows}c",
+         "dash", "-c", script], env=environment, stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL)
+    label = f"{columns}x{rows}"
+    try:
+        checks.expect(wait_for(lambda: os.path.exists(f"{folder}/winsize")
+                               and open(f"{folder}/winsize").read().strip(), timeout=20),
+                      f"{label}: kitty starts")
+        winsize = tuple(map(int, open(f"{folder}/winsize").read().split()))
+        width, height = pixels.placement(winsize, 640, 480, sixel=False)
+        picture = pixels.expected_picture(png_path, width, height)
+        shot = f"{folder}/shot.png"
+        place = wait_for(lambda: pixels.find_picture(pixels.screenshot(display, shot), picture,
+                                                     tolerance=0), timeout=15, step=0.3)
+        checks.expect(place is not None,
+                      f"{label}: the demo screen shows from its top, {width}x{height}",
+                      f"window {winsize}")
+        if place:
+            wrong = pixels.count_differences(pixels.screenshot(display, shot), picture, place,
+                                             tolerance=0)
+            # Scaled, a pixel whose area lies halfway between two colours may go either way.
+            allowed = 0 if width >= 640 else width * height // 200
+            checks.expect(wrong <= allowed, f"{label}: the whole screen, title to prompt, "
+                          "every pixel as expected", f"{wrong} of {width * height} pixels differ")
+        subprocess.run(["xdotool", "mousemove", "200", "200", "key", "a"], env=environment)
+        status = wait_for(lambda: os.path.exists(f"{folder}/after"))
+        checks.expect(status and open(f"{folder}/status").read() == "0\n",
+                      f"{label}: a key ends it: status 0")
+        checks.expect(status and open(f"{folder}/before").read() == open(f"{folder}/after").read(),
+                      f"{label}: stty -g the same")
+    finally:
+        terminal.kill()
+        terminal.wait()
+        subprocess.run(["rm", "-rf", folder])
+
+
+def main():
+    folder = tempfile.mkdtemp(prefix="varnok52-kitty-")
+    server = XServer(1600, 1200)
+    if not server.name:
+        raise SystemExit("FAILED - Xvfb did not start\n0 passed, 1 failed")
+    environment = dict(os.environ, DISPLAY=server.name, LIBGL_ALWAYS_SOFTWARE="1")
+    for name in ("COLORTERM", "TERM_PROGRAM", "KITTY_WINDOW_ID", "KITTY_PID", "VARNOK52_TERMINAL"):
+        environment.pop(name, None)
+    try:
+        subprocess.run([TOOL, "screenshot", f"{folder}/demo.png"], check=True)
+        # 1:1, a whole factor of 2, and too small for 1:1.
+        for columns, rows in ((100, 40), (150, 52), (60, 20)):
+            run_case(server.name, environment, columns, rows, f"{folder}/demo.png")
+    finally:
+        server.close()
+        subprocess.run(["rm", "-rf", folder])
+    checks.finish()
+
+
+main()
