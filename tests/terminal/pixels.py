@@ -124,15 +124,20 @@ def differs(shot, picture, left, top, x, y):
 
 
 def find_picture(shot, picture, tolerance=2):
-    """Where the picture lies in the screenshot, within 12 pixels of its top-left corner: the
-    offset at which its top rows match (but for a few pixels that lie halfway between two
-    colours when scaled)."""
+    """Where the picture lies in the screenshot, within 24 pixels of its top-left corner (inside
+    borders and scroll bars): the offset at which its top rows match (but for a few pixels that
+    lie halfway between two colours when scaled)."""
     area = [(x, y) for y in range(0, min(55, len(picture)))
             for x in range(0, min(120, len(picture[0])), 3)]
-    for top in range(0, 12):
-        for left in range(0, 12):
-            wrong = sum(differs(shot, picture, left, top, x, y) > tolerance for x, y in area)
-            if wrong <= len(area) // 50:
+    allowed = len(area) // 50
+    for top in range(0, 24):
+        for left in range(0, 24):
+            wrong = 0
+            for x, y in area:
+                wrong += differs(shot, picture, left, top, x, y) > tolerance
+                if wrong > allowed:
+                    break
+            if wrong <= allowed:
                 return left, top
     return None
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""varnok52-demo in a real sixel terminal: xterm as a VT340 under an Xvfb of our own, with room
-for 1:1, at xterm's default 80x24 and at 100x40. The screenshot of the xterm window holds the
-whole demo screen from its top: 1:1 each colour within one percent step of the PNG's, scaled the
-PNG area-averaged into its colours. Usage: xterm_sixel_test.py DEMO TOOL"""
+"""varnok52-demo in real sixel terminals under an Xvfb of our own: xterm as a VT340 with room for
+1:1, at xterm's default 80x24 and at 100x40, and mlterm with room for 1:1 and too small for it.
+The screenshot holds the whole demo screen from its top: 1:1 each colour within one percent step
+of the PNG's, scaled the PNG area-averaged into its colours. Usage: xterm_sixel_test.py DEMO
+TOOL"""
 import os
 import subprocess
 import sys
@@ -14,26 +15,34 @@ from terminal_check import Checks, require_tools, wait_for
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
 from xserver import XServer  # noqa: E402
 
-require_tools("Xvfb", "xterm", "xdotool", "import", "convert", "identify", "dash", "stty")
+require_tools("Xvfb", "xterm", "mlterm", "xdotool", "import", "convert", "identify", "dash", "stty")
 DEMO, TOOL = (os.path.abspath(path) for path in sys.argv[1:3])
 checks = Checks()
 
 
-def run_case(display, environment, geometry, png_path):
+def xterm(geometry, script):
+    return ["xterm", "-ti", "vt340", "-xrm", "XTerm*decTerminalID: vt340", "-xrm",
+            "XTerm*numColorRegisters: 256", "-geometry", f"{geometry}+0+0", "-e", "dash", "-c",
+            script]
+
+
+def mlterm(geometry, script):
+    return ["mlterm", "-g", f"{geometry}+0+0", "-e", "dash", "-c", script]
+
+
+def run_case(display, environment, terminal_command, geometry, png_path):
     folder = tempfile.mkdtemp(prefix="varnok52-xterm-")
     # The demo itself sees no window system, so the terminal is its display.
     script = (f"cd {folder}; {pixels.WINSIZE} > winsize; stty -g > before; "
               f"env -u DISPLAY {DEMO}; echo $? > status; stty -g > after; exec sleep 600")
-    terminal = subprocess.Popen(
-        ["xterm", "-ti", "vt340", "-xrm", "XTerm*decTerminalID: vt340", "-xrm",
-         "XTerm*numColorRegisters: 256", "-geometry", f"{geometry}+0+0", "-e", "dash", "-c",
-         script], env=environment)
-    label = geometry
+    terminal = subprocess.Popen(terminal_command(geometry, script), env=environment,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    label = f"{terminal_command.__name__} {geometry}"
     try:
         wait_for(lambda: os.path.exists(f"{folder}/winsize")
                  and open(f"{folder}/winsize").read().strip())
         winsize = tuple(map(int, open(f"{folder}/winsize").read().split()))
-        checks.expect(winsize[2] > 0, f"{label}: xterm tells its size in pixels", str(winsize))
+        checks.expect(winsize[2] > 0, f"{label}: the terminal tells its size in pixels", str(winsize))
         width, height = pixels.placement(winsize, 640, 480, sixel=True)
         picture = pixels.expected_picture(png_path, width, height)
         shot = f"{folder}/shot.png"
@@ -70,9 +79,10 @@ def main():
     environment.pop("COLORTERM", None)
     try:
         subprocess.run([TOOL, "screenshot", f"{folder}/demo.png"], check=True)
-        # Room for 1:1, xterm's default size, and one in between.
-        for geometry in ("120x45", "80x24", "100x40"):
-            run_case(server.name, environment, geometry, f"{folder}/demo.png")
+        # Room for 1:1, xterm's default size, and one in between; mlterm's cells are larger.
+        for terminal, geometry in ((xterm, "120x45"), (xterm, "80x24"), (xterm, "100x40"),
+                                   (mlterm, "80x24"), (mlterm, "60x20")):
+            run_case(server.name, environment, terminal, geometry, f"{folder}/demo.png")
     finally:
         server.close()
         subprocess.run(["rm", "-rf", folder])
