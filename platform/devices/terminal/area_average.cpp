@@ -45,6 +45,7 @@ void AreaAverage::Row(int row, std::span<Colour> out) {
     std::fill(sums_.begin(), sums_.end(), 0);
     for (int x = 0; x < framebuffer_.width; ++x) {
       const vga::Rgb8& colour = palette_[vga::PixelAt(framebuffer_, x, static_cast<int>(y))];
+      if ((colour.red | colour.green | colour.blue) == 0) continue;  // black adds nothing
       for (std::size_t o = firstOverlap_[static_cast<std::size_t>(x)];
            o < firstOverlap_[static_cast<std::size_t>(x) + 1]; ++o) {
         std::int64_t* sum = &sums_[static_cast<std::size_t>(overlaps_[o].box) * 3];
@@ -100,9 +101,18 @@ vga::Framebuffer Resized(const vga::Framebuffer& framebuffer, const vga::ScreenP
   }
   AreaAverage average(framebuffer, palette, width, height);
   std::vector<Colour> row(static_cast<std::size_t>(width));
+  // Runs of one colour (the wide black areas) are looked up once.
+  Colour last{-1, -1, -1};
+  std::uint8_t lastIndex = 0;
   for (int y = 0; y < height; ++y) {
     average.Row(y, row);
-    for (const Colour& colour : row) *out++ = NearestIndex(palette, colour);
+    for (const Colour& colour : row) {
+      if (colour.red != last.red || colour.green != last.green || colour.blue != last.blue) {
+        last = colour;
+        lastIndex = NearestIndex(palette, colour);
+      }
+      *out++ = lastIndex;
+    }
   }
   return resized;
 }
