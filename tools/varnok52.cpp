@@ -24,7 +24,8 @@ int Report(const std::string& message, int status) {
 }
 
 // Help and version text go to standard output through the parser's stream; a failed write
-// there (a full disk, a closed pipe) is a failure like any other.
+// there (a full disk) is a failure like any other. A closed pipe ends the program quietly by
+// SIGPIPE, as it does other tools, unless SIGPIPE was ignored on entry: then it fails here too.
 int FinishPrinting(int status) {
   std::cout.flush();
   if (!std::cout) return Report("cannot write standard output", FailureStatus);
