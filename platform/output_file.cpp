@@ -268,8 +268,7 @@ int FillAndRename(int folder, const std::string& name, const struct stat* old,
 
 // Replaces `path` (or creates it, when `old` is null) with a complete new file.
 int Replace(const std::string& path, const struct stat* old, std::span<const std::uint8_t> bytes) {
-  const os::FileDescriptor folder(
-      ::open(FolderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  const os::FileDescriptor folder(::open(FolderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (folder.get() < 0) return errno;
   const std::string name = NameOf(path);
   // A new file gets 0666 less the umask from the kernel; a replacement starts private.
