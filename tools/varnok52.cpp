@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
   try {
     if (screenshot->parsed()) Screenshot(screenshotPath);
     if (render->parsed()) tools::Render(renderArguments);
-    if (exportFont->parsed()) tools::Export(exportArguments, VARNOK52_VERSION);
+    if (exportFont->parsed()) tools::Export(exportArguments);
   } catch (const tools::UsageError& error) {
     return Report(error.what(), UsageError);
   } catch (const tools::Failure& error) {
