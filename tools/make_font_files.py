@@ -3,7 +3,8 @@
 
 TrueType and WOFF2: each glyph's pixels merged into non-overlapping rectangles, one pixel 64
 units and the em 15 pixels, so at 15 pixels per em every edge lies on the pixel grid.
-OTB: the BDF's one strike as a bitmap-only OpenType font, written by FontForge.
+OTB: the BDF's one strike as a bitmap-only OpenType font, written by FontForge (its empty
+outline tables removed).
 
 Every date in the files is SOURCE_DATE_EPOCH (the build sets it), so the bytes are the same on
 every build of the same sources.
@@ -17,7 +18,7 @@ import sys
 
 from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.ttGlyphPen import TTGlyphPen
-from fontTools.ttLib import newTable
+from fontTools.ttLib import TTFont, newTable
 
 PixelUnits = 64
 EmPixels = 15
@@ -202,6 +203,12 @@ def build_otb(bdf_path, otb_path):
     font = fontforge.open(bdf_path)
     font.generate(otb_path)
     font.close()
+    # FontForge leaves an empty 'glyf' with a 'loca' too short for its glyphs: a bitmap-only
+    # font has neither, and 'maxp' then only counts the glyphs.
+    otb = TTFont(otb_path)
+    del otb["glyf"], otb["loca"]
+    otb["maxp"].tableVersion = 0x00005000
+    save(otb, otb_path)
 
 
 def main():
