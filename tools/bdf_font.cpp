@@ -40,14 +40,13 @@ BdfGlyph DrawnGlyph(char character) {
   BdfGlyph glyph;
   glyph.codePoint = byte;
   glyph.name = GlyphName(byte);
-  const auto index = GlyphIndex(byte);
-  glyph.advance = index ? GlyphAdvance(GlyphTable[*index]) : SpaceAdvance;
+  glyph.advance = CharacterAdvance(byte, 0);
 
   // Wide enough for any glyph: its pixels never reach past its advance.
   constexpr int CellWidth = 32;
   OpenCanvas(CellWidth, GlyphRows);
   DrawGlyphText(std::string_view(&character, 1), 0, 0, 15, 0);
-  const vga::Framebuffer& cell = vga::TheVga().framebuffer;
+  const vga::Framebuffer& cell = vga::TheAdapter.framebuffer;
   int first = CellWidth;
   int last = -1;
   for (int y = 0; y < GlyphRows; ++y) {

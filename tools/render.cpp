@@ -7,8 +7,8 @@
 
 #include "demo/demo.h"
 #include "font/glyph_font.h"
-#include "platform/backends/terminal.h"
 #include "platform/bgi.h"
+#include "platform/devices/terminal/terminal.h"
 #include "platform/png/palette_png.h"
 #include "platform/vga/vga.h"
 #include "tools/canvas.h"
@@ -25,21 +25,6 @@ Palette ParsePalette(const std::string& text) {
   throw UsageError("--palette: expected grey or vga, got \"" + text + "\"");
 }
 
-// Where DrawGlyphText leaves its pen after `text`: the glyphs' advances plus spacing, 10 per
-// space, in 16-bit arithmetic.
-std::int16_t PenAfter(std::string_view text, std::int16_t x, std::int16_t spacing) {
-  std::int16_t pen = x;
-  for (const char character : text) {
-    const auto byte = static_cast<unsigned char>(character);
-    if (byte == ' ') {
-      pen = static_cast<std::int16_t>(pen + SpaceAdvance);
-    } else if (const auto glyph = GlyphIndex(byte)) {
-      pen = static_cast<std::int16_t>(pen + GlyphAdvance(GlyphTable[*glyph]) + spacing);
-    }
-  }
-  return pen;
-}
-
 // The smallest canvas from 0,0 that holds every pixel the text draws and reaches its final pen
 // position on the text's line, at least 1x15. The pixels are found by drawing the text once on
 // a strip 15 rows high and as wide as every non-negative 16-bit x: the rows a text covers do not
@@ -48,9 +33,9 @@ CanvasSize FittedCanvas(std::string_view text, Point16 at, std::int16_t spacing)
   constexpr int StripWidth = 32768;
   OpenCanvas(StripWidth, GlyphRows);
   DrawGlyphText(text, at.x, 0, 15, spacing);
-  const vga::Framebuffer& strip = vga::TheVga().framebuffer;
+  const vga::Framebuffer& strip = vga::TheAdapter.framebuffer;
 
-  int width = std::max<int>(1, PenAfter(text, at.x, spacing));
+  int width = std::max<int>(1, static_cast<std::int16_t>(at.x + TextAdvance(text, spacing)));
   int height = std::max(GlyphRows, at.y + GlyphRows);
   for (int r = 0; r < GlyphRows; ++r) {
     const auto row = static_cast<std::int16_t>(at.y + r);
@@ -123,7 +108,7 @@ void Render(const RenderArguments& arguments) {
   OpenCanvas(canvas.width, canvas.height);
   if (palette == Palette::Grey) LoadGreyRamp();
   DrawGlyphText(arguments.text, at.x, at.y, colour, spacing);
-  const vga::Vga& screen = vga::TheVga();
+  const vga::Adapter& screen = vga::TheAdapter;
 
   const vga::ScreenPalette colours = vga::CurrentScreenPalette(screen);
   std::string error;

@@ -6,8 +6,7 @@
 #include <string>
 
 #include "demo/demo.h"
-#include "platform/backends/chooser.h"
-#include "platform/backends/headless.h"
+#include "platform/library.h"
 #include "platform/png/palette_png.h"
 #include "platform/system.h"
 #include "tools/command_line.h"
@@ -16,8 +15,8 @@
 
 namespace {
 
-constexpr int UsageError = 2;
-constexpr int Failure = 1;
+constexpr int UsageStatus = 2;
+constexpr int FailureStatus = 1;
 
 int Report(const std::string& message, int status) {
   std::fprintf(stderr, "varnok52: %s\n", message.c_str());
@@ -28,18 +27,16 @@ int Report(const std::string& message, int status) {
 // there (a full disk, a closed pipe) is a failure like any other.
 int FinishPrinting(int status) {
   std::cout.flush();
-  if (!std::cout) return Report("cannot write standard output", Failure);
+  if (!std::cout) return Report("cannot write standard output", FailureStatus);
   return status;
 }
 
 // Runs the demo on a screen in memory; when it waits for its key, the screen goes to `path`.
 [[noreturn]] void Screenshot(const std::string& path) {
-  display::SetDisplayCandidates({[path] {
-    return display::MakeHeadlessDisplay([path](const vga::Vga& adapter) {
-      std::string error;
-      if (!png::WriteScreenPng(path, adapter, error)) ExitProgram(Report(error, Failure));
-    });
-  }});
+  bgi::UseHeadlessCanvas(vga::ScreenWidth, vga::ScreenHeight, [path](const vga::Adapter& adapter) {
+    std::string error;
+    if (!png::WriteScreenPng(path, adapter, error)) ExitProgram(Report(error, FailureStatus));
+  });
   RunDemo();
 }
 
@@ -64,7 +61,7 @@ int main(int argc, char** argv) {
   const auto named = [&](CLI::App* command) { return command->check_name(argv[1]); };
   if (argc > 1 && argv[1][0] != '-' && app.get_subcommands(named).empty()) {
     return Report(std::string("unknown command \"") + argv[1] + "\" (try 'varnok52 --help')",
-                  UsageError);
+                  UsageStatus);
   }
   try {
     app.parse(argc, argv);
@@ -76,9 +73,9 @@ int main(int argc, char** argv) {
     return FinishPrinting(app.exit(version));
   } catch (const CLI::RequiredError& error) {
     const std::string hint = render->parsed() ? " (put -- before TEXT that starts with '-')" : "";
-    return Report(tools::OneLine(error.what()) + hint, UsageError);
+    return Report(tools::OneLine(error.what()) + hint, UsageStatus);
   } catch (const CLI::ParseError& error) {
-    return Report(tools::OneLine(error.what()), UsageError);
+    return Report(tools::OneLine(error.what()), UsageStatus);
   }
 
   try {
@@ -86,10 +83,10 @@ int main(int argc, char** argv) {
     if (render->parsed()) tools::Render(renderArguments);
     if (exportFont->parsed()) tools::Export(exportArguments);
   } catch (const tools::UsageError& error) {
-    return Report(error.what(), UsageError);
+    return Report(error.what(), UsageStatus);
   } catch (const tools::Failure& error) {
-    return Report(error.what(), Failure);
+    return Report(error.what(), FailureStatus);
   }
   if (render->parsed() || exportFont->parsed()) return 0;
-  return Report("no command given (try 'varnok52 --help')", UsageError);
+  return Report("no command given (try 'varnok52 --help')", UsageStatus);
 }

@@ -1,9 +1,9 @@
-#include "platform/backends/x11_error_filter.h"
+#include "platform/devices/window/x11_errors.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 
-namespace display {
+namespace device {
 namespace {
 
 // Xlib keeps one error handler for the whole process, so the one it had before is kept here too.
@@ -24,4 +24,4 @@ LateWakeupFilter::~LateWakeupFilter() {
   XSetErrorHandler(previousHandler);
 }
 
-}  // namespace display
+}  // namespace device

@@ -1,9 +1,11 @@
-#include "platform/backends/web.h"
+#include "platform/devices/web/web.h"
 
 #include <emscripten.h>
 
 #include <cstdint>
 #include <vector>
+
+#include "platform/console_wait.h"
 
 namespace {
 
@@ -39,7 +41,7 @@ EM_JS(void, ClearPageCanvas, (), {
 // 1 for a break, else 0 with one keystroke taken.
 EM_ASYNC_JS(int, TakePageKey, (), { return await varnok52Keyboard.take(); });
 
-class WebDisplay final : public display::Display {
+class WebDevice final : public device::Device {
  public:
   bool Open(std::string& reason) override {
     if (OpenPageCanvas()) return true;
@@ -47,7 +49,7 @@ class WebDisplay final : public display::Display {
     return false;
   }
 
-  void Present(const vga::Vga& adapter) override {
+  void Present(const vga::Adapter& adapter) override {
     const vga::Framebuffer& framebuffer = adapter.framebuffer;
     const vga::ScreenPalette palette = vga::CurrentScreenPalette(adapter);
     rgba_.resize(framebuffer.pixels.size() * 4);
@@ -62,9 +64,9 @@ class WebDisplay final : public display::Display {
     ShowPageFrame(rgba_.data(), framebuffer.width, framebuffer.height);
   }
 
-  display::WaitResult WaitForKey(const vga::Vga& adapter) override {
+  device::WaitResult WaitForKey(const vga::Adapter& adapter) override {
     Present(adapter);
-    return display::WaitForPageKey();
+    return TakePageKey() ? device::WaitResult::Break : device::WaitResult::Keystroke;
   }
 
   void Close() override { ClearPageCanvas(); }
@@ -75,14 +77,19 @@ class WebDisplay final : public display::Display {
 
 }  // namespace
 
-namespace display {
+namespace device {
 
-std::unique_ptr<Display> MakeWebDisplay() {
-  return std::make_unique<WebDisplay>();
+std::unique_ptr<Device> MakeWebDevice() {
+  return std::make_unique<WebDevice>();
 }
 
-WaitResult WaitForPageKey() {
-  return TakePageKey() ? WaitResult::Break : WaitResult::Keystroke;
+}  // namespace device
+
+namespace console {
+
+// In a browser the page's keyboard is the keyboard, device or not.
+device::WaitResult WaitForConsoleKey() {
+  return TakePageKey() ? device::WaitResult::Break : device::WaitResult::Keystroke;
 }
 
-}  // namespace display
+}  // namespace console

@@ -1,4 +1,4 @@
-#include "platform/backends/terminal_probe.h"
+#include "platform/devices/terminal/probe.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -8,16 +8,13 @@
 #include <optional>
 #include <span>
 
+#include "platform/devices/terminal/sequences.h"
 #include "platform/output_file.h"
 
 namespace terminal {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// A graphics query for a 1x1 image under an id of ours; kitty answers "Gi=31;OK".
-constexpr std::string_view Queries = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
-constexpr std::string_view KittyAcknowledgement = "\x1b_Gi=31;OK";
 
 struct DeviceAttributes {
   std::size_t start = 0;
@@ -33,8 +30,11 @@ std::optional<DeviceAttributes> AttributesAtEnd(std::string_view input) {
          (std::isdigit(static_cast<unsigned char>(input[start - 1])) || input[start - 1] == ';')) {
     --start;
   }
-  if (start < 3 || input.substr(start - 3, 3) != "\x1b[?") return std::nullopt;
-  DeviceAttributes attributes{start - 3, input.size() - (start - 3), false};
+  const std::size_t prefix = sequences::AttributesReplyStart.size();
+  if (start < prefix || input.substr(start - prefix, prefix) != sequences::AttributesReplyStart) {
+    return std::nullopt;
+  }
+  DeviceAttributes attributes{start - prefix, input.size() - (start - prefix), false};
   std::string_view parameters = input.substr(start, input.size() - 1 - start);
   while (!parameters.empty()) {
     const std::size_t end = std::min(parameters.find(';'), parameters.size());
@@ -52,8 +52,10 @@ bool WorthProbing(std::string_view term) {
 
 ProbeResult ProbeGraphics(int input, int output, std::chrono::milliseconds timeout) {
   ProbeResult result;
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(Queries.data());
-  if (!output::WriteAll(output, {bytes, Queries.size()})) return result;
+  const std::string queries =
+      std::string(sequences::KittyQuery) + std::string(sequences::PrimaryDeviceAttributes);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(queries.data());
+  if (!output::WriteAll(output, {bytes, queries.size()})) return result;
   // One byte at a time, so that nothing after the attributes reply is taken from the input.
   std::string received;
   std::optional<DeviceAttributes> attributes;
@@ -78,14 +80,14 @@ ProbeResult ProbeGraphics(int input, int output, std::chrono::milliseconds timeo
     received.erase(attributes->start, attributes->size);
   }
   // Every graphics reply is taken out, an error as much as the acknowledgement.
-  for (std::size_t reply = received.find("\x1b_G"); reply != std::string::npos;
-       reply = received.find("\x1b_G", reply)) {
-    const std::size_t end = received.find("\x1b\\", reply);
+  for (std::size_t reply = received.find(sequences::GraphicsCommand); reply != std::string::npos;
+       reply = received.find(sequences::GraphicsCommand, reply)) {
+    const std::size_t end = received.find(sequences::StringTerminator, reply);
     if (end == std::string::npos) break;
-    if (received.compare(reply, end - reply, KittyAcknowledgement) == 0) {
+    if (received.compare(reply, end - reply, sequences::KittyQueryReply) == 0) {
       result.graphics = Graphics::Kitty;
     }
-    received.erase(reply, end + 2 - reply);
+    received.erase(reply, end + sequences::StringTerminator.size() - reply);
   }
   result.typeAhead = std::move(received);
   return result;

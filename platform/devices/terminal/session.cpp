@@ -1,4 +1,4 @@
-#include "platform/backends/terminal_session.h"
+#include "platform/devices/terminal/session.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "platform/devices/terminal/sequences.h"
 #include "platform/output_file.h"
 
 namespace terminal {
@@ -35,25 +36,22 @@ constexpr std::size_t SignalCount = std::size(FatalSignals) + std::size(OtherSig
 struct sigaction previous[SignalCount];
 bool installed[SignalCount];
 
-constexpr char ShowCursor[] = "\x1b[?25h";
-constexpr char HideCursor[] = "\x1b[?25l";
-
 // The handlers' part: async-signal-safe calls only.
-void WriteRaw(const char* bytes, std::size_t size) {
-  [[maybe_unused]] const ssize_t ignored = write(taken.output, bytes, size);
+void WriteRaw(std::string_view bytes) {
+  [[maybe_unused]] const ssize_t ignored = write(taken.output, bytes.data(), bytes.size());
 }
 
 void RestoreSettings() {
   if (!rawApplied) return;
   tcsetattr(taken.input, TCSANOW, &taken.found);
-  if (taken.hideCursor) WriteRaw(ShowCursor, sizeof ShowCursor - 1);
+  if (taken.hideCursor) WriteRaw(sequences::ShowCursor);
   rawApplied = 0;
 }
 
 void ApplyRaw() {
   if (!rawWanted || rawApplied) return;
   tcsetattr(taken.input, TCSANOW, &taken.raw);
-  if (taken.hideCursor) WriteRaw(HideCursor, sizeof HideCursor - 1);
+  if (taken.hideCursor) WriteRaw(sequences::HideCursor);
   rawApplied = 1;
 }
 
@@ -174,7 +172,7 @@ std::unique_ptr<Session> Session::Open(const Options& options, std::string& reas
   sigprocmask(SIG_BLOCK, &ours, &before);
   rawWanted = 1;
   tcsetattr(input, TCSADRAIN, &taken.raw);
-  if (taken.hideCursor) WriteRaw(HideCursor, sizeof HideCursor - 1);
+  if (taken.hideCursor) WriteRaw(sequences::HideCursor);
   rawApplied = 1;
   sigprocmask(SIG_SETMASK, &before, nullptr);
   return std::make_unique<Session>(Key{}, input, ownsInput, STDOUT_FILENO);
@@ -190,7 +188,7 @@ Session::~Session() {
   rawWanted = 0;
   if (rawApplied) {
     tcsetattr(input_, TCSADRAIN, &taken.found);
-    if (taken.hideCursor && !gone_) WriteRaw(ShowCursor, sizeof ShowCursor - 1);
+    if (taken.hideCursor && !gone_) WriteRaw(sequences::ShowCursor);
     rawApplied = 0;
   }
   for (std::size_t slot = 0; slot < SignalCount; ++slot) {

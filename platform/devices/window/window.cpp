@@ -1,4 +1,4 @@
-#include "platform/backends/window_sdl.h"
+#include "platform/devices/window/window.h"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -15,11 +15,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/backends/x11_error_filter.h"
 #include "platform/console_break.h"
+#include "platform/devices/window/x11_errors.h"
 #include "platform/file_descriptor.h"
 
-namespace display {
+namespace device {
 namespace {
 
 template <auto Destroy>
@@ -142,14 +142,14 @@ struct Session {
   std::optional<vga::ScreenPalette> shownPalette;
   std::vector<std::uint8_t> shownPixels;
   // Framebuffer byte to texture pixel: SDL has no palette textures that every renderer supports.
-  std::array<std::uint32_t, 256> colours{};
+  std::array<std::uint32_t, 16> colours{};
 };
 
-class WindowDisplay final : public Display {
+class WindowDevice final : public Device {
  public:
   bool Open(std::string& reason) override {
     // With nothing to connect to, say so instead of letting SDL probe: libwayland would print a
-    // complaint of its own first, and the terminal display is the one to try next.
+    // complaint of its own first, and the terminal device is the one to try next.
     if (!IsSet("SDL_VIDEODRIVER") && !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")) {
       reason = "window: no desktop (DISPLAY and WAYLAND_DISPLAY are not set)";
       return false;
@@ -182,12 +182,12 @@ class WindowDisplay final : public Display {
     return true;
   }
 
-  void Present(const vga::Vga& adapter) override {
+  void Present(const vga::Adapter& adapter) override {
     Upload(adapter);
     Redraw();
   }
 
-  WaitResult WaitForKey(const vga::Vga& adapter) override {
+  WaitResult WaitForKey(const vga::Adapter& adapter) override {
     Present(adapter);
     const BreakWatcher watcher(session_->breakEvent);
     while (!console::BreakPending()) {
@@ -211,7 +211,7 @@ class WindowDisplay final : public Display {
     return false;
   }
 
-  std::optional<WaitResult> Handle(const SDL_Event& event, const vga::Vga& adapter) {
+  std::optional<WaitResult> Handle(const SDL_Event& event, const vga::Adapter& adapter) {
     switch (event.type) {
       case SDL_KEYDOWN:
         // Releases and repeats are no keystroke: the Enter release left over from the shell must
@@ -244,7 +244,7 @@ class WindowDisplay final : public Display {
   }
 
   // Brings the texture up to date with the screen, when it is not already.
-  void Upload(const vga::Vga& adapter) {
+  void Upload(const vga::Adapter& adapter) {
     Session& session = *session_;
     const vga::Framebuffer& framebuffer = adapter.framebuffer;
     int width = 0;
@@ -265,7 +265,7 @@ class WindowDisplay final : public Display {
     if (!paletteChanged && session.shownPixels == framebuffer.pixels) return;
     if (paletteChanged) {
       for (std::size_t value = 0; value < session.colours.size(); ++value) {
-        session.colours[value] = Argb(palette[value & 0x0F]);  // pixels show their low four bits
+        session.colours[value] = Argb(palette[value]);
       }
     }
 
@@ -296,8 +296,8 @@ class WindowDisplay final : public Display {
 
 }  // namespace
 
-std::unique_ptr<Display> MakeWindowDisplay() {
-  return std::make_unique<WindowDisplay>();
+std::unique_ptr<Device> MakeWindowDevice() {
+  return std::make_unique<WindowDevice>();
 }
 
-}  // namespace display
+}  // namespace device

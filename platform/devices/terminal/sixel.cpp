@@ -1,8 +1,10 @@
-#include "platform/backends/sixel.h"
+#include "platform/devices/terminal/sixel.h"
 
 #include <algorithm>
 #include <array>
 #include <vector>
+
+#include "platform/devices/terminal/sequences.h"
 
 namespace terminal {
 namespace {
@@ -43,7 +45,8 @@ std::string SixelImage(const vga::Framebuffer& framebuffer, const vga::ScreenPal
                        int width, int height) {
   // Transparent background (P2=1): a band is first filled with its commonest colour, then only
   // the other colours' pixels are drawn over it, which keeps the image small.
-  std::string out = "\x1bP0;1;0q\"1;1;" + std::to_string(width) + ";" + std::to_string(height);
+  std::string out = std::string(sequences::DeviceControlString) + "0;1;0q\"1;1;" +
+                    std::to_string(width) + ";" + std::to_string(height);
   for (std::size_t c = 0; c < palette.size(); ++c) {
     out += "#" + std::to_string(c) + ";2;" + std::to_string(SixelPercent(palette[c].red)) + ";" +
            std::to_string(SixelPercent(palette[c].green)) + ";" +
@@ -67,7 +70,7 @@ std::string SixelImage(const vga::Framebuffer& framebuffer, const vga::ScreenPal
           static_cast<int>(static_cast<long long>(top + row) * framebuffer.height / height);
       for (int x = 0; x < width; ++x) {
         const std::uint8_t index =
-            vga::PixelAt(framebuffer, sourceX[static_cast<std::size_t>(x)], y) & 0x0F;
+            vga::PixelAt(framebuffer, sourceX[static_cast<std::size_t>(x)], y);
         bits[index][static_cast<std::size_t>(x)] |= static_cast<std::uint8_t>(1 << row);
         ++count[index];
       }
@@ -82,7 +85,7 @@ std::string SixelImage(const vga::Framebuffer& framebuffer, const vga::ScreenPal
       AppendColourLine(out, bits[static_cast<std::size_t>(c)]);
     }
   }
-  out += "\x1b\\";
+  out += sequences::StringTerminator;
   return out;
 }
 

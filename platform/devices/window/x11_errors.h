@@ -1,7 +1,7 @@
-// Keeps one harmless X11 error from ending the program while the window display is open.
+// Keeps one harmless X11 error from ending the program while the window device is open.
 #pragma once
 
-namespace display {
+namespace device {
 
 // SDL wakes its own event wait by sending an event to its window over a second X connection. The
 // server can take that request only after the window has closed, and Xlib's default handler ends
@@ -15,4 +15,4 @@ class LateWakeupFilter {
   ~LateWakeupFilter();
 };
 
-}  // namespace display
+}  // namespace device

@@ -4,14 +4,10 @@
 
 #include <string>
 
+#include "platform/devices/terminal/capabilities.h"
 #include "platform/vga/vga.h"
 
 namespace terminal {
-
-enum class ColourDepth {
-  Direct,      // 24-bit colour
-  Indexed256,  // the xterm 256-colour palette
-};
 
 // The framebuffer stretched over `columns` x `rows` cells. Every row ends with the attributes
 // reset and "\r\n", so the cursor ends at the start of the line below the picture.

@@ -3,11 +3,11 @@
 
 #include <memory>
 
-#include "platform/backends/display.h"
+#include "platform/devices/device.h"
 
-namespace display {
+namespace device {
 
 // Opens only on a real desktop (X11 or Wayland, unless SDL_VIDEODRIVER names another driver).
-std::unique_ptr<Display> MakeWindowDisplay();
+std::unique_ptr<Device> MakeWindowDevice();
 
-}  // namespace display
+}  // namespace device

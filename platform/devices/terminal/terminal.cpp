@@ -1,4 +1,4 @@
-#include "platform/backends/terminal.h"
+#include "platform/devices/terminal/terminal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,13 +6,14 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/backends/kitty.h"
-#include "platform/backends/sixel.h"
-#include "platform/backends/symbols.h"
-#include "platform/backends/terminal_keys.h"
-#include "platform/backends/terminal_probe.h"
-#include "platform/backends/terminal_session.h"
 #include "platform/console_break.h"
+#include "platform/devices/terminal/keys.h"
+#include "platform/devices/terminal/kitty.h"
+#include "platform/devices/terminal/probe.h"
+#include "platform/devices/terminal/sequences.h"
+#include "platform/devices/terminal/session.h"
+#include "platform/devices/terminal/sixel.h"
+#include "platform/devices/terminal/symbols.h"
 #include "platform/png/palette_png.h"
 
 namespace terminal {
@@ -24,17 +25,10 @@ constexpr std::uint32_t ScreenImageId = 52;
 constexpr double GuessedCellWidth = 10;
 constexpr double GuessedCellHeight = 20;
 
-constexpr std::string_view ClearScreen = "\x1b[H\x1b[2J";
-
 std::string_view Environment(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
 }
-
-struct Capabilities {
-  Graphics graphics = Graphics::Symbols;
-  ColourDepth depth = ColourDepth::Indexed256;
-};
 
 Capabilities Ask(const Session& session, std::string& typeAhead) {
   Capabilities capabilities;
@@ -131,11 +125,7 @@ std::string Picture(const Capabilities& capabilities, const vga::Framebuffer& fr
   return SymbolPicture(framebuffer, palette, placement.columns, placement.rows, capabilities.depth);
 }
 
-std::string CursorTo(int row) {
-  return "\x1b[" + std::to_string(row) + ";1H";
-}
-
-class TerminalDisplay final : public display::Display {
+class TerminalDevice final : public device::Device {
  public:
   bool Open(std::string& reason) override {
     // Before the terminal changes: from now on SIGINT is the console's break.
@@ -152,7 +142,7 @@ class TerminalDisplay final : public display::Display {
   }
 
   // One write per frame: cleared screen, picture from the top-left, cursor below it.
-  void Present(const vga::Vga& adapter) override {
+  void Present(const vga::Adapter& adapter) override {
     if (!session_) return;
     int rows = 0;
     std::string error;
@@ -161,25 +151,25 @@ class TerminalDisplay final : public display::Display {
                 session_->Size(), ScreenImageId, rows, error);
     std::string frame;
     if (capabilities_.graphics == Graphics::Kitty) frame = KittyDelete(ScreenImageId);
-    frame += ClearScreen;
+    frame += sequences::ClearScreen;
     frame += picture;
-    frame += CursorTo(rows + 1);
+    frame += sequences::CursorTo(rows + 1);
     session_->Write(frame);
   }
 
-  display::WaitResult WaitForKey(const vga::Vga& adapter) override {
+  device::WaitResult WaitForKey(const vga::Adapter& adapter) override {
     Present(adapter);
     const int wake[] = {console::BreakWakeDescriptor(), session_->redrawDescriptor()};
     std::string key;
     while (true) {
-      if (console::BreakPending()) return display::WaitResult::Break;
+      if (console::BreakPending()) return device::WaitResult::Break;
       // A terminal that has gone away ends the wait like a closed window.
-      if (session_->gone()) return display::WaitResult::CloseRequest;
+      if (session_->gone()) return device::WaitResult::CloseRequest;
       switch (keys_->Next(wake, key)) {
         case KeyEvent::Keystroke:
-          return display::WaitResult::Keystroke;
+          return device::WaitResult::Keystroke;
         case KeyEvent::Gone:
-          return display::WaitResult::CloseRequest;
+          return device::WaitResult::CloseRequest;
         case KeyEvent::Woken:
           if (session_->TakeRedraw()) Present(adapter);
           break;
@@ -192,14 +182,14 @@ class TerminalDisplay final : public display::Display {
     if (!session_) return;
     std::string clear;
     if (capabilities_.graphics == Graphics::Kitty) clear = KittyDelete(ScreenImageId);
-    clear += ClearScreen;
+    clear += sequences::ClearScreen;
     session_->Write(clear);
     keys_.reset();
     session_.reset();
   }
 
   // Without Close (the program ends on a break): the picture stays, the terminal is restored.
-  ~TerminalDisplay() override = default;
+  ~TerminalDevice() override = default;
 
  private:
   std::unique_ptr<Session> session_;
@@ -226,14 +216,11 @@ bool ShowPictureInTerminal(const vga::Framebuffer& framebuffer, const vga::Scree
   } else {
     // Room first (scrolling if need be), then the picture from the top of it, then the cursor
     // below it wherever the terminal left it.
-    const std::string count = std::to_string(rows);
-    out += std::string(static_cast<std::size_t>(rows), '\n') + "\x1b[" + count +
-           "A\x1b"
-           "7" +
-           picture +
-           "\x1b"
-           "8\x1b[" +
-           count + "B";
+    out += std::string(static_cast<std::size_t>(rows), '\n') + sequences::CursorUp(rows);
+    out += sequences::SaveCursor;
+    out += picture;
+    out += sequences::RestoreCursor;
+    out += sequences::CursorDown(rows);
   }
   if (!session->Write(out)) {
     error = "the terminal went away";
@@ -244,10 +231,10 @@ bool ShowPictureInTerminal(const vga::Framebuffer& framebuffer, const vga::Scree
 
 }  // namespace terminal
 
-namespace display {
+namespace device {
 
-std::unique_ptr<Display> MakeTerminalDisplay() {
-  return std::make_unique<terminal::TerminalDisplay>();
+std::unique_ptr<Device> MakeTerminalDevice() {
+  return std::make_unique<terminal::TerminalDevice>();
 }
 
-}  // namespace display
+}  // namespace device

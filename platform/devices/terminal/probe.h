@@ -5,11 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/backends/symbols.h"
+#include "platform/devices/terminal/capabilities.h"
 
 namespace terminal {
-
-enum class Graphics { Kitty, Sixel, Symbols };
 
 struct ProbeResult {
   Graphics graphics = Graphics::Symbols;

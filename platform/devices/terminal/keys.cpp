@@ -1,4 +1,4 @@
-#include "platform/backends/terminal_keys.h"
+#include "platform/devices/terminal/keys.h"
 
 #include <poll.h>
 #include <unistd.h>

@@ -3,15 +3,12 @@
 
 #include <memory>
 
-#include "platform/backends/display.h"
+#include "platform/devices/device.h"
 
-namespace display {
+namespace device {
 
 // Draws on the canvas the page hands over as Module.canvas and takes keys from the page's
 // keyboard (web.js), which collects them from the moment the page loads.
-std::unique_ptr<Display> MakeWebDisplay();
+std::unique_ptr<Device> MakeWebDevice();
 
-// Blocks (Asyncify) until the page's keyboard holds a keystroke or a break; a keystroke is taken.
-WaitResult WaitForPageKey();
-
-}  // namespace display
+}  // namespace device

@@ -1,10 +1,12 @@
-#include "platform/backends/symbols.h"
+#include "platform/devices/terminal/symbols.h"
 
 #include <chafa.h>
 
 #include <algorithm>
 #include <memory>
 #include <vector>
+
+#include "platform/devices/terminal/sequences.h"
 
 namespace terminal {
 namespace {
@@ -40,7 +42,7 @@ RgbImage ReducedRgb(const vga::Framebuffer& framebuffer, const vga::ScreenPalett
     std::fill(sums.begin(), sums.end(), 0);
     for (int dy = 0; dy < factor && y * factor + dy < framebuffer.height; ++dy) {
       for (int x = 0; x < image.width * factor && x < framebuffer.width; ++x) {
-        const vga::Rgb8& colour = palette[vga::PixelAt(framebuffer, x, y * factor + dy) & 0x0F];
+        const vga::Rgb8& colour = palette[vga::PixelAt(framebuffer, x, y * factor + dy)];
         int* sum = &sums[static_cast<std::size_t>(x / factor) * 3];
         sum[0] += colour.red;
         sum[1] += colour.green;
@@ -113,21 +115,22 @@ std::string SymbolPicture(const vga::Framebuffer& framebuffer, const vga::Screen
       const bool needsForeground = symbol != ' ' && fg != foreground;
       const bool needsBackground = symbol != FullBlock && bg != background;
       if (needsForeground || needsBackground) {
-        out += "\x1b[";
+        std::string parameters;
         if (needsForeground) {
-          AppendColour(out, 38, fg, depth);
+          AppendColour(parameters, 38, fg, depth);
           foreground = fg;
         }
         if (needsBackground) {
-          if (needsForeground) out += ';';
-          AppendColour(out, 48, bg, depth);
+          if (needsForeground) parameters += ';';
+          AppendColour(parameters, 48, bg, depth);
           background = bg;
         }
-        out += 'm';
+        out += sequences::SelectGraphicRendition(parameters);
       }
       AppendUtf8(out, symbol);
     }
-    out += "\x1b[0m\r\n";
+    out += sequences::ResetAttributes;
+    out += "\r\n";
   }
   return out;
 }

@@ -1,6 +1,8 @@
-#include "platform/backends/kitty.h"
+#include "platform/devices/terminal/kitty.h"
 
 #include <algorithm>
+
+#include "platform/devices/terminal/sequences.h"
 
 namespace terminal {
 
@@ -44,18 +46,19 @@ std::string KittyImage(std::span<const std::uint8_t> png, const KittyPlacement& 
   do {
     const std::size_t size = std::min(KittyChunkSize, payload.size() - offset);
     const bool last = offset + size == payload.size();
-    out += "\x1b_G";
+    out += sequences::GraphicsCommand;
     if (offset == 0) out += control + ",";
     out += last ? "m=0,q=2;" : "m=1,q=2;";
     out.append(payload, offset, size);
-    out += "\x1b\\";
+    out += sequences::StringTerminator;
     offset += size;
   } while (offset < payload.size());
   return out;
 }
 
 std::string KittyDelete(std::uint32_t imageId) {
-  return "\x1b_Ga=d,d=I,q=2,i=" + std::to_string(imageId) + "\x1b\\";
+  return std::string(sequences::GraphicsCommand) + "a=d,d=I,q=2,i=" + std::to_string(imageId) +
+         std::string(sequences::StringTerminator);
 }
 
 }  // namespace terminal

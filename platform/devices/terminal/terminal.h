@@ -1,20 +1,20 @@
-// The terminal as a display: the screen in kitty graphics, sixels or coloured symbols, whichever
+// The terminal as a device: the screen in kitty graphics, sixels or coloured symbols, whichever
 // is the best the terminal has.
 #pragma once
 
 #include <memory>
 #include <string>
 
-#include "platform/backends/display.h"
+#include "platform/devices/device.h"
 #include "platform/vga/vga.h"
 
-namespace display {
+namespace device {
 
 // Opens when standard output is a terminal and keys can be read from it (standard input, or
 // /dev/tty when that is redirected).
-std::unique_ptr<Display> MakeTerminalDisplay();
+std::unique_ptr<Device> MakeTerminalDevice();
 
-}  // namespace display
+}  // namespace device
 
 namespace terminal {
 
