@@ -4,8 +4,8 @@
 FreeType (through Pillow, without anti-aliasing) draws every glyph of the TrueType font, the
 WOFF2 font (decompressed) and the bitmap-only OTB at 15 pixels per em exactly as
 `varnok52 render --spacing 0` does, and a whole line with its advances; the TrueType font at 30
-pixels per em as 2x2 blocks of the same pixels. fontconfig reads family and spacing, bdftopcf
-makes the very PCF the tool writes, and a binary font is never written to a terminal.
+pixels per em as 2x2 blocks of the same pixels. fontconfig reads family and spacing (and the
+bitmap fonts as fixed 15-pixel faces), bdftopcf makes the very PCF the tool writes, and a binary font is never written to a terminal.
 
 Usage: font_files_test.py VARNOK52
 """
@@ -23,8 +23,8 @@ from PIL import Image, ImageDraw, ImageFont
 TOOL = os.path.abspath(sys.argv[1])
 ROWS = 15
 # Every character with a glyph, and the space: the font's 63 code points.
-CHARACTERS = [" "] + [chr(c) for c in range(ord("0"), ord("9") + 1)] + \
-    [chr(c) for c in range(ord("A"), ord("Z") + 1)] + [chr(c) for c in range(ord("a"), ord("z") + 1)]
+CHARACTERS = [" "] + [chr(c) for first, last in (("0", "9"), ("A", "Z"), ("a", "z"))
+                     for c in range(ord(first), ord(last) + 1)]
 LINE = "The VARNOK52 font 0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz"
 # Room around the expected picture, so that a pixel drawn outside it is seen too.
 MARGIN = 8
@@ -124,7 +124,8 @@ def check_outlines(font):
             xs = sorted({x for x, _ in points})
             ys = sorted({y for _, y in points})
             # Signed area: negative is clockwise in y-up coordinates.
-            area = sum(x0 * y1 - x1 * y0 for (x0, y0), (x1, y1) in zip(points, points[1:] + points[:1]))
+            area = sum(x0 * y1 - x1 * y0
+                       for (x0, y0), (x1, y1) in zip(points, points[1:] + points[:1]))
             if name == ".notdef":
                 continue
             check(len(points) == 4 and len(xs) == 2 and len(ys) == 2 and area < 0,
@@ -144,16 +145,20 @@ def check_bitmap_only(font):
     strikes = [s.bitmapSizeTable for s in font["EBLC"].strikes] if "EBLC" in font else []
     check([(s.ppemX, s.ppemY) for s in strikes] == [(15, 15)] and "EBDT" in font,
           f"the OTB's strikes are {[(s.ppemX, s.ppemY) for s in strikes]}, not one at 15 ppem")
-    outlined = [n for n in font.getGlyphOrder() if "glyf" in font and font["glyf"][n].numberOfContours]
+    outlined = [name for name in font.getGlyphOrder()
+                if "glyf" in font and font["glyf"][name].numberOfContours]
     check("CFF " not in font and not outlined, f"the OTB has outlines: {outlined}")
 
 
-def check_fontconfig(work, files):
+def check_fontconfig(files):
+    """fontconfig (through FreeType) reads the family and proportional spacing from every file;
+    the outline fonts are scalable, the bitmap ones a fixed face of 15 pixels."""
     for font_format, path in files.items():
         result = subprocess.run(
-            ["fc-scan", "--format", "%{family}|%{spacing:-0}\\n", path],
-            capture_output=True, text=True, check=False)
-        check(result.stdout == "VARNOK52|0\n",
+            ["fc-scan", "--format", "%{family}|%{spacing:-0}|%{scalable}|%{pixelsize:-none}\\n",
+             path], capture_output=True, text=True, check=False)
+        size = "True|none" if font_format in ("ttf", "woff2") else "False|15"
+        check(result.stdout == f"VARNOK52|0|{size}\n",
               f"fc-scan reads the {font_format} font as {result.stdout!r} {result.stderr}")
 
 
@@ -223,7 +228,7 @@ def main():
         compare_drawing("OTB", files["otb"], 15, expected)
         check_bitmap_only(TTFont(files["otb"]))
         check_outlines(TTFont(files["ttf"]))
-        check_fontconfig(work, files)
+        check_fontconfig(files)
         check_pcf(work, files)
         check_terminal_and_files(work)
     if failures:

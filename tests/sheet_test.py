@@ -19,8 +19,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "ter
 from terminal_check import Checks, is_symbol, require_tools, wait_for  # noqa: E402
 
 TOOL = os.path.abspath(sys.argv[1])
-CHARACTERS = [" "] + [chr(c) for c in range(ord("0"), ord("9") + 1)] + \
-    [chr(c) for c in range(ord("A"), ord("Z") + 1)] + [chr(c) for c in range(ord("a"), ord("z") + 1)]
+CHARACTERS = [" "] + [chr(c) for first, last in (("0", "9"), ("A", "Z"), ("a", "z"))
+                     for c in range(ord(first), ord(last) + 1)]
 HEADER = "VARNOK52  15 PX  ASCENT 15  DESCENT 0  63 GLYPHS"
 GLYPH, CODE, GRID = 15, 7, 8
 checks = Checks()
