@@ -170,9 +170,10 @@ def build_outline_font(properties, glyphs):
         "psName": f"{family}-Regular",
         "version": f"Version {version}",
     })
-    builder.setupOS2(sTypoAscender=em, sTypoDescender=0, sTypoLineGap=0, usWinAscent=em,
-                     usWinDescent=0, sCapHeight=em, sxHeight=em, achVendID="    ",
-                     fsType=0)
+    # Regular, and the typographic metrics are the line's: 15 pixels, nothing below the baseline.
+    builder.setupOS2(version=4, fsSelection=0x00C0, sTypoAscender=em, sTypoDescender=0,
+                     sTypoLineGap=0, usWinAscent=em, usWinDescent=0, sCapHeight=em, sxHeight=em,
+                     achVendID="    ", fsType=0)
     builder.setupPost(isFixedPitch=0)
     gasp = newTable("gasp")
     gasp.version = 1
