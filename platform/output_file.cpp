@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -158,11 +157,14 @@ class RemovedOnSignal {
   std::array<bool, EndingSignals.size()> installed_{};
 };
 
+// Another program's name is never taken: O_EXCL and linkat refuse it and a new name is drawn.
 std::string TemporaryName() {
   static constexpr std::string_view Letters =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::array<unsigned char, 6> noise{};
+  if (::getentropy(noise.data(), noise.size()) != 0) noise.fill(0);
   std::string name = ".varnok52-";
-  for (int i = 0; i < 6; ++i) name += Letters[::arc4random_uniform(Letters.size())];
+  for (const unsigned char byte : noise) name += Letters[byte % Letters.size()];
   return name;
 }
 
