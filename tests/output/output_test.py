@@ -264,6 +264,8 @@ def kill_cases():
         # Without O_TMPFILE nothing can remove a file after SIGKILL.
         ("named", existing, NO_TMPFILE, "fsync", "KILL",
          {"out": (old, 0o640), ".varnok52-XXXXXX": (NEW, 0o640)}),
+        # Ignored on entry (nohup) it stays ignored: the write goes on and succeeds.
+        ("named, SIGHUP ignored", existing, NO_TMPFILE, "fsync", "HUP", {"out": (NEW, 0o640)}),
         ("in place, hard-linked", existing + "; ln out other", "", "write", "TERM",
          {"out": (NEW, 0o640), "other": (NEW, 0o640)}),
     ]
@@ -272,8 +274,10 @@ def kill_cases():
 
 def run_kills(base):
     for index, (kind, setup, making, call, signame, files) in enumerate(kill_cases()):
-        case = Case(f"{kind}: SIG{signame} at {call}", "exec $T export -o out", setup,
-                    getattr(signal, "SIG" + signame), files=files)
+        ignored = "ignored" in kind
+        case = Case(f"{kind}: SIG{signame} at {call}",
+                    ("trap '' HUP; " if ignored else "") + "exec $T export -o out", setup,
+                    0 if ignored else getattr(signal, "SIG" + signame), files=files)
         dry = scratch_folder(base, f"{index}-dry")
         calls, _ = traced_calls(dry, case, [])
         injections = []
