@@ -1,0 +1,20 @@
+// Where a command's picture goes: with -o, a PNG file or standard output; without, the terminal.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/devices/terminal/terminal.h"
+
+namespace tools {
+
+// Before anything is drawn: a UsageError when `output` names no file, or when there is none and
+// standard output is no terminal to show the picture on.
+void CheckPictureOutput(const std::optional<std::string>& output);
+
+// The canvas as it is now, through its current palette, as a palette PNG to `output`, or shown in
+// the terminal when there is none (in `mode`, else the terminal's best). Throws Failure.
+void PresentCanvas(const std::optional<std::string>& output,
+                   std::optional<terminal::TerminalMode> mode = std::nullopt);
+
+}  // namespace tools
