@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""varnok52-demo in real sixel terminals under an Xvfb of our own: xterm as a VT340 with room for
-1:1, at xterm's default 80x24 and at 100x40, and mlterm with room for 1:1 and too small for it.
-The screenshot holds the whole demo screen from its top: 1:1 each colour within one percent step
-of the PNG's, scaled the PNG area-averaged into its colours. Usage: xterm_sixel_test.py DEMO
-TOOL"""
+"""varnok52-demo in real sixel terminals under an Xvfb of our own: xterm as a VT340 with room
+for 1:1 and then resized live to 80x24, at xterm's default 80x24 and at 100x40; mlterm with room
+for 1:1 and too small for it. The screenshot holds the whole demo screen from its top: 1:1 each
+colour within one percent step of the PNG's, scaled the PNG area-averaged into its colours.
+Usage: xterm_sixel_test.py DEMO TOOL"""
 import os
 import subprocess
 import sys
@@ -30,7 +30,25 @@ def mlterm(geometry, script):
     return ["mlterm", "-g", f"{geometry}+0+0", "-e", "dash", "-c", script]
 
 
-def run_case(display, environment, terminal_command, geometry, png_path):
+def check_picture(label, display, folder, winsize, png_path):
+    width, height = pixels.placement(winsize, 640, 480, sixel=True)
+    picture = pixels.expected_picture(png_path, width, height)
+    shot = f"{folder}/shot.png"
+    place = wait_for(lambda: pixels.find_picture(pixels.screenshot(display, shot), picture),
+                     timeout=15, step=0.3)
+    checks.expect(place is not None,
+                  f"{label}: the demo screen shows from its top, {width}x{height}")
+    if place:
+        wrong = pixels.count_differences(pixels.screenshot(display, shot), picture, place)
+        # A percent step is 2.55 levels; a colour sent as the nearest percent is within half.
+        # Scaled, a pixel whose area lies halfway between two colours may go either way.
+        allowed = 0 if width >= 640 else width * height // 200
+        checks.expect(wrong <= allowed, f"{label}: the whole screen, title to prompt, each "
+                      "pixel within one percent step of the expected colour",
+                      f"{wrong} of {width * height} pixels differ")
+
+
+def run_case(display, environment, terminal_command, geometry, png_path, resize_to=None):
     folder = tempfile.mkdtemp(prefix="varnok52-xterm-")
     # The demo itself sees no window system, so the terminal is its display.
     script = (f"cd {folder}; {pixels.WINSIZE} > winsize; stty -g > before; "
@@ -43,21 +61,18 @@ def run_case(display, environment, terminal_command, geometry, png_path):
                  and open(f"{folder}/winsize").read().strip())
         winsize = tuple(map(int, open(f"{folder}/winsize").read().split()))
         checks.expect(winsize[2] > 0, f"{label}: the terminal tells its size in pixels", str(winsize))
-        width, height = pixels.placement(winsize, 640, 480, sixel=True)
-        picture = pixels.expected_picture(png_path, width, height)
-        shot = f"{folder}/shot.png"
-        place = wait_for(lambda: pixels.find_picture(pixels.screenshot(display, shot), picture),
-                         timeout=15, step=0.3)
-        checks.expect(place is not None,
-                      f"{label}: the demo screen shows from its top, {width}x{height}")
-        if place:
-            wrong = pixels.count_differences(pixels.screenshot(display, shot), picture, place)
-            # A percent step is 2.55 levels; a colour sent as the nearest percent is within half.
-            # Scaled, a pixel whose area lies halfway between two colours may go either way.
-            allowed = 0 if width >= 640 else width * height // 200
-            checks.expect(wrong <= allowed, f"{label}: the whole screen, title to prompt, each "
-                          "pixel within one percent step of the expected colour",
-                          f"{wrong} of {width * height} pixels differ")
+        check_picture(label, display, folder, winsize, png_path)
+        if resize_to:
+            # A live resize, in cells: the same cells, fewer of them.
+            columns, rows = map(int, resize_to.split("x"))
+            window = subprocess.run(["xdotool", "search", "--class", "xterm"], env=environment,
+                                    capture_output=True, text=True).stdout.split()[0]
+            subprocess.run(["xdotool", "windowsize", "--usehints", window, str(columns),
+                            str(rows)], env=environment)
+            border = (winsize[2] % winsize[1], winsize[3] % winsize[0])
+            cell = (winsize[2] // winsize[1], winsize[3] // winsize[0])
+            resized = (rows, columns, columns * cell[0] + border[0], rows * cell[1] + border[1])
+            check_picture(f"{label} resized to {resize_to}", display, folder, resized, png_path)
         subprocess.run(["xdotool", "mousemove", "200", "200", "key", "a"], env=environment)
         status = wait_for(lambda: os.path.exists(f"{folder}/after"))
         checks.expect(status and open(f"{folder}/status").read() == "0\n",
@@ -80,9 +95,11 @@ def main():
     try:
         subprocess.run([TOOL, "screenshot", f"{folder}/demo.png"], check=True)
         # Room for 1:1, xterm's default size, and one in between; mlterm's cells are larger.
-        for terminal, geometry in ((xterm, "120x45"), (xterm, "80x24"), (xterm, "100x40"),
-                                   (mlterm, "80x24"), (mlterm, "60x20")):
-            run_case(server.name, environment, terminal, geometry, f"{folder}/demo.png")
+        for terminal, geometry, resize_to in ((xterm, "120x45", "80x24"), (xterm, "80x24", None),
+                                              (xterm, "100x40", None), (mlterm, "80x24", None),
+                                              (mlterm, "60x20", None)):
+            run_case(server.name, environment, terminal, geometry, f"{folder}/demo.png",
+                     resize_to)
     finally:
         server.close()
         subprocess.run(["rm", "-rf", folder])
