@@ -180,6 +180,8 @@ def main():
             wait_for(p.shows_picture)
             os.kill(p.demo_pid(), number)
             check_restored(p, label, status)
+            checks.expect(SHELL_OUTPUT in (p.history() if number == signal.SIGINT else p.text()),
+                          f"{label}: back on the normal screen")
             if number == signal.SIGINT:
                 text = p.text()
                 checks.expect("^C" in text, "SIGINT: ^C written", text[-200:])
