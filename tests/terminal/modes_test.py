@@ -2,7 +2,7 @@
 """varnok52-demo and varnok52 render as real processes on a pseudo-terminal: TERM=dumb and the
 ascii mode write no escape sequence at all; every mode copes with any window size a terminal may
 claim (1x1, 10000x10000, 65535x65535) without crashing or growing huge; bad mode names get one
-line. Usage: pty_test.py DEMO TOOL"""
+line. Usage: modes_test.py DEMO TOOL"""
 import fcntl
 import os
 import select
