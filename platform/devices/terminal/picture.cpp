@@ -13,6 +13,28 @@ namespace terminal {
 namespace {
 
 constexpr int SixelBandHeight = 6;
+// The cell size in pixels where neither the window nor the terminal tells it.
+constexpr int DefaultCellWidth = 10;
+constexpr int DefaultCellHeight = 20;
+// Whole-factor enlargements stop at this many pixels a side, whatever size the terminal claims.
+constexpr int MaxEnlargedSide = 4096;
+
+struct CellSize {
+  double width = DefaultCellWidth;
+  double height = DefaultCellHeight;
+};
+
+CellSize CellSizeFor(const WindowSize& window, const Capabilities& capabilities) {
+  if (window.pixelWidth >= window.columns && window.pixelHeight >= window.rows &&
+      window.pixelWidth > 0 && window.pixelHeight > 0) {
+    // Cells are whole pixels; what is left over is the window's border (xterm counts it in).
+    return {double(window.pixelWidth / window.columns), double(window.pixelHeight / window.rows)};
+  }
+  if (capabilities.cellWidth > 0 && capabilities.cellHeight > 0) {
+    return {double(capabilities.cellWidth), double(capabilities.cellHeight)};
+  }
+  return {};
+}
 
 // The rows the picture may take: all but the last, which stays free for the cursor.
 int FreeRows(const WindowSize& window) {
@@ -64,18 +86,6 @@ int CellsFor(int pixels, double cellPixels) {
 }
 
 }  // namespace
-
-CellSize CellSizeFor(const WindowSize& window, const Capabilities& capabilities) {
-  if (window.pixelWidth >= window.columns && window.pixelHeight >= window.rows &&
-      window.pixelWidth > 0 && window.pixelHeight > 0) {
-    // Cells are whole pixels; what is left over is the window's border (xterm counts it in).
-    return {double(window.pixelWidth / window.columns), double(window.pixelHeight / window.rows)};
-  }
-  if (capabilities.cellWidth > 0 && capabilities.cellHeight > 0) {
-    return {double(capabilities.cellWidth), double(capabilities.cellHeight)};
-  }
-  return {};
-}
 
 std::optional<TerminalPicture> PictureFor(const Capabilities& capabilities,
                                           const WindowSize& window,
