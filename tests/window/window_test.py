@@ -20,7 +20,8 @@ GUARD = "BGI Error: Graphics not initialized (use InitGraph)"
 TITLE = "VARNOK52"
 WIDTH, HEIGHT = 640, 480
 SCREEN = (1280, 1024)  # room for the 2x window; 2 is also the scale the demo picks here
-TOOLS = ["Xvfb", "xdotool", "import", "convert"]
+TOOLS = ["Xvfb", "xdotool", "xprop", "import", "convert"]
+DESKTOP_GONE = "varnok52-demo: the desktop went away\n"
 TICKS_PER_SECOND = os.sysconf("SC_CLK_TCK")
 
 
@@ -131,11 +132,19 @@ class Demo:
         return self.process.poll() is None
 
     def finish(self, timeout=10):
-        """Exit status (negative: the signal), standard output, standard error."""
-        try:
-            self.process.wait(timeout)
-        except subprocess.TimeoutExpired:
-            raise Failure(f"the demo still runs {timeout} s later")
+        """Exit status (negative: the signal), standard output, standard error. The CPU time of
+        the whole run is kept in cpu_seconds."""
+        deadline = time.monotonic() + timeout
+        while self.process.returncode is None:
+            pid, status, usage = os.wait4(self.pid, os.WNOHANG)
+            if pid:
+                self.process.returncode = os.waitstatus_to_exitcode(status)
+                self.cpu_seconds = usage.ru_utime + usage.ru_stime
+            elif time.monotonic() > deadline:
+                raise Failure(f"the demo still runs {timeout} s later, having used "
+                              f"{self.cpu_ticks()} clock ticks ({TICKS_PER_SECOND}/s)")
+            else:
+                time.sleep(0.01)
         texts = []
         for stream in (self.out, self.err):
             stream.seek(0)
@@ -190,8 +199,16 @@ class Desktop:
     def close(self):
         for demo in self.demos:
             demo.stop()
-        self.x.close()
+        if self.x:
+            self.x.close()
         self.server.close()
+
+    def kill_server(self):
+        """The X server dies at once (SIGKILL), as a crashed desktop does."""
+        self.x.close()
+        self.x = None
+        self.server.process.kill()
+        self.server.process.wait()
 
     def xdotool(self, *words):
         result = subprocess.run(["xdotool", *words], env=self.env, capture_output=True, text=True,
@@ -200,8 +217,8 @@ class Desktop:
               f"xdotool {' '.join(words)} failed: {result.stderr.strip()}")
         return result.stdout
 
-    def start_demo(self):
-        demo = Demo(self.args.demo, self.env, self.folder)
+    def start_demo(self, env=None):
+        demo = Demo(self.args.demo, env or self.env, self.folder)
         self.demos.append(demo)
         return demo
 
@@ -286,8 +303,8 @@ def expect_on_screen(desktop, expected, width, height, name):
                       f"(kept in {kept})")
 
 
-def expect_ending(demo, status, stderr, what):
-    got_status, got_out, got_err = demo.finish()
+def expect_ending(demo, status, stderr, what, timeout=10):
+    got_status, got_out, got_err = demo.finish(timeout)
     check((got_status, got_out, got_err) == (status, "", stderr),
           f"{what}: status {got_status}, stdout {got_out!r}, stderr {got_err!r}; expected status "
           f"{status}, nothing on stdout, stderr {stderr!r}")
@@ -388,6 +405,45 @@ def case_break(desktop):
         expect_ending(demo, status, stderr, f"{how} {what}")
 
 
+def case_size_hints(desktop):
+    """The window tells the window manager its minimum size, 640x480, with SDL's software renderer
+    and with its default one (OpenGL, for which SDL makes the window anew)."""
+    default = {key: value for key, value in desktop.env.items()
+               if key not in ("SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION")}
+    for name, env in [("software", desktop.env),
+                      ("default", {**default, "LIBGL_ALWAYS_SOFTWARE": "1"})]:
+        demo = desktop.start_demo(env)
+        window = desktop.window_of(demo)
+        hints = subprocess.run(["xprop", "-id", window, "WM_NORMAL_HINTS"], env=env,
+                               capture_output=True, text=True, timeout=10).stdout
+        check(f"program specified minimum size: {WIDTH} by {HEIGHT}" in hints,
+              f"{name} renderer: WM_NORMAL_HINTS has no minimum size of {WIDTH}x{HEIGHT}: "
+              f"{hints!r}")
+        end_with_key(desktop, demo, window)
+
+
+def case_desktop_gone(desktop):
+    """A window destroyed by someone else ends the wait like a close; so does losing the X
+    connection (the client killed, or the server), with one line. No spinning, every time."""
+    for what, stderr in [("windowclose", ""), ("windowkill", DESKTOP_GONE),
+                         ("server killed", DESKTOP_GONE)] * 3:
+        # The server is killed: each run on a desktop of its own.
+        own = Desktop(desktop.args, desktop.folder)
+        try:
+            demo = own.start_demo()
+            window = own.window_of(demo)
+            ticks = demo.cpu_ticks()
+            if what == "server killed":
+                own.kill_server()
+            else:
+                own.xdotool(what, window)
+            expect_ending(demo, 0, stderr, what, timeout=2)
+            used = demo.cpu_seconds - ticks / TICKS_PER_SECOND
+            check(used < 0.5, f"{what}: {used:.2f} s of CPU time on the way out")
+        finally:
+            own.close()
+
+
 def case_close_request(desktop):
     """The window manager's close request ends the wait like a key: status 0."""
     demo = desktop.start_demo()
@@ -435,6 +491,8 @@ DESKTOP_CASES = {
     "no_keystroke": case_no_keystroke,
     "type_ahead": case_type_ahead,
     "break": case_break,
+    "size_hints": case_size_hints,
+    "desktop_gone": case_desktop_gone,
     "close_request": case_close_request,
     "idle_cpu": case_idle_cpu,
 }

@@ -1,6 +1,7 @@
 #include "platform/devices/window/window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -118,6 +119,12 @@ bool IsBreak(const SDL_Keysym& key) {
          (key.scancode == SDL_SCANCODE_PAUSE || key.scancode == SDL_SCANCODE_SCROLLLOCK);
 }
 
+bool IsDestroyNotify(const SDL_SysWMmsg& message, unsigned long window) {
+  if (message.subsystem != SDL_SYSWM_X11) return false;
+  const XEvent& event = message.msg.x11.event;
+  return event.type == DestroyNotify && event.xdestroywindow.window == window;
+}
+
 // The largest whole-number scale at which the screen fits the usable desktop, at least 1.
 int InitialScale() {
   SDL_Rect usable{};
@@ -132,12 +139,13 @@ std::uint32_t Argb(const vga::Rgb8& colour) {
 
 // Everything that exists while the window is open, released in reverse order.
 struct Session {
-  LateWakeupFilter lateWakeups;  // installed before SDL's own handler, which passes errors on to it
+  X11ErrorFilter x11Errors;  // installed before SDL's own handler, which passes errors on to it
   SdlVideo video;
   WindowHandle window;
   RendererHandle renderer;
   TextureHandle texture;
   std::uint32_t breakEvent = 0;
+  unsigned long x11Window = 0;  // the window's XID on X11, for its DestroyNotify
   // What the texture holds, so an unchanged screen is not uploaded again.
   std::optional<vga::ScreenPalette> shownPalette;
   std::vector<std::uint8_t> shownPixels;
@@ -166,13 +174,18 @@ class WindowDevice final : public Device {
     // Before the window shows: from then on a SIGINT is kept for the key wait, not fatal.
     console::InstallBreakHandler();
     const int scale = InitialScale();
-    session->window.reset(SDL_CreateWindow(
-        "VARNOK52", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, vga::ScreenWidth * scale,
-        vga::ScreenHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    session->window.reset(
+        SDL_CreateWindow("VARNOK52", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                         vga::ScreenWidth * scale, vga::ScreenHeight * scale,
+                         SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!session->window) return Failed(reason);
-    SDL_SetWindowMinimumSize(session->window.get(), vga::ScreenWidth, vga::ScreenHeight);
     session->renderer.reset(SDL_CreateRenderer(session->window.get(), -1, 0));
     if (!session->renderer) return Failed(reason);
+    // After the renderer, since creating it can make SDL build the X window anew without the
+    // size hints the old one had, and before the window shows, when the window manager reads them.
+    SDL_SetWindowMinimumSize(session->window.get(), vga::ScreenWidth, vga::ScreenHeight);
+    WatchX11Window(*session);
+    SDL_ShowWindow(session->window.get());
     // Whole-number scales only, centred on black, measured on the renderer's output (HiDPI).
     SDL_RenderSetIntegerScale(session->renderer.get(), SDL_TRUE);
     session->breakEvent = SDL_RegisterEvents(1);
@@ -206,6 +219,19 @@ class WindowDevice final : public Device {
     return value != nullptr && *value != '\0';
   }
 
+  // On X11, a window that someone else destroys sends only its DestroyNotify, which SDL passes on
+  // as a window manager event and nothing else.
+  static void WatchX11Window(Session& session) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(session.window.get(), &info) || info.subsystem != SDL_SYSWM_X11) {
+      return;
+    }
+    session.x11Window = info.info.x11.window;
+    session.x11Errors.SetWindow(session.x11Window);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  }
+
   static bool Failed(std::string& reason) {
     reason = std::string("window: ") + SDL_GetError();
     return false;
@@ -222,6 +248,11 @@ class WindowDevice final : public Device {
         return WaitResult::Keystroke;
       case SDL_QUIT:
         return WaitResult::CloseRequest;
+      case SDL_SYSWMEVENT:
+        if (IsDestroyNotify(*event.syswm.msg, session_->x11Window)) {
+          return WaitResult::CloseRequest;
+        }
+        return std::nullopt;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) return WaitResult::CloseRequest;
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
