@@ -9,9 +9,11 @@ import ctypes
 import os
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 from xserver import XServer
@@ -389,20 +391,100 @@ def case_type_ahead(desktop):
 
 
 def case_break(desktop):
-    """Ctrl-Break and the terminal's SIGINT: "^C", status 255. SIGTERM and SIGHUP kill."""
+    """Ctrl-Break and the terminal's SIGINT: "^C", status 255. SIGTERM and SIGHUP kill. A SIGINT
+    that comes while the wait sleeps wins over a key right after it, every time."""
     for how, what, status, stderr in [("key", "ctrl+Pause", 255, "^C\n"),
                                       ("key", "ctrl+Scroll_Lock", 255, "^C\n"),
                                       ("signal", signal.SIGINT, 255, "^C\n"),
                                       ("signal", signal.SIGTERM, -signal.SIGTERM, ""),
-                                      ("signal", signal.SIGHUP, -signal.SIGHUP, "")]:
+                                      ("signal", signal.SIGHUP, -signal.SIGHUP, ""),
+                                      *[("signal then key", signal.SIGINT, 255, "^C\n")] * 8]:
         demo = desktop.start_demo()
         window = desktop.window_of(demo)
         if how == "key":
             desktop.focus(window)
             desktop.xdotool("key", what)
-        else:
+        elif how == "signal":
             os.kill(demo.pid, what)
+        else:
+            # Stopped in its wait, the demo finds both there when it goes on: the signal first.
+            # Pinned to one CPU, its main thread often takes the key before the break watcher
+            # runs: the wait must look at the break before the key.
+            desktop.focus(window)
+            cpu = min(os.sched_getaffinity(0))
+            for thread in os.listdir(f"/proc/{demo.pid}/task"):
+                os.sched_setaffinity(int(thread), {cpu})
+            os.kill(demo.pid, signal.SIGSTOP)
+            try:
+                os.kill(demo.pid, what)
+                desktop.xdotool("key", "a")
+            finally:
+                os.kill(demo.pid, signal.SIGCONT)
         expect_ending(demo, status, stderr, f"{how} {what}")
+
+
+class HeldDisplay:
+    """The desktop's X server behind a TCP port of our own, answering nobody until released: a
+    program that connects is held in its start-up."""
+
+    def __init__(self, desktop):
+        self.target = "/tmp/.X11-unix/X" + desktop.name[1:]
+        self.listener = socket.socket()
+        for number in range(100, 200):
+            try:
+                self.listener.bind(("127.0.0.1", 6000 + number))
+                break
+            except OSError:
+                continue
+        self.name = f"127.0.0.1:{number}"
+        self.listener.listen()
+        self.connected = threading.Event()
+        self.released = threading.Event()
+        threading.Thread(target=self.serve, daemon=True).start()
+
+    def serve(self):
+        while True:
+            client, _ = self.listener.accept()
+            self.connected.set()
+            threading.Thread(target=self.forward, args=(client,), daemon=True).start()
+
+    def forward(self, client):
+        self.released.wait()
+        server = socket.socket(socket.AF_UNIX)
+        server.connect(self.target)
+        for source, sink in [(client, server), (server, client)]:
+            threading.Thread(target=self.pump, args=(source, sink), daemon=True).start()
+
+    @staticmethod
+    def pump(source, sink):
+        try:
+            while data := source.recv(65536):
+                sink.sendall(data)
+        except OSError:
+            pass
+        for end in (source, sink):
+            try:
+                end.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+
+    def close(self):
+        self.listener.close()
+
+
+def case_early_break(desktop):
+    """A SIGINT while the demo is still starting (held in its first call to the X server) is kept
+    for the key wait: "^C", status 255."""
+    held = HeldDisplay(desktop)
+    try:
+        demo = Demo(desktop.args.demo, {**desktop.env, "DISPLAY": held.name}, desktop.folder)
+        desktop.demos.append(demo)
+        check(held.connected.wait(10), "the demo never connected to the X server")
+        os.kill(demo.pid, signal.SIGINT)
+        held.released.set()
+        expect_ending(demo, 255, "^C\n", "SIGINT during start-up")
+    finally:
+        held.close()
 
 
 def case_size_hints(desktop):
@@ -491,6 +573,7 @@ DESKTOP_CASES = {
     "no_keystroke": case_no_keystroke,
     "type_ahead": case_type_ahead,
     "break": case_break,
+    "early_break": case_early_break,
     "size_hints": case_size_hints,
     "desktop_gone": case_desktop_gone,
     "close_request": case_close_request,

@@ -171,8 +171,6 @@ class WindowDevice final : public Device {
 
     auto session = std::make_unique<Session>();
     if (!session->video.ready()) return Failed(reason);
-    // Before the window shows: from then on a SIGINT is kept for the key wait, not fatal.
-    console::InstallBreakHandler();
     const int scale = InitialScale();
     session->window.reset(
         SDL_CreateWindow("VARNOK52", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
@@ -203,9 +201,12 @@ class WindowDevice final : public Device {
   WaitResult WaitForKey(const vga::Adapter& adapter) override {
     Present(adapter);
     const BreakWatcher watcher(session_->breakEvent);
-    while (!console::BreakPending()) {
-      SDL_Event event;
-      if (SDL_WaitEvent(&event) == 0) return WaitResult::CloseRequest;  // the desktop is gone
+    for (SDL_Event event; !console::BreakPending();) {
+      const bool woke = SDL_WaitEvent(&event) != 0;
+      // Looked at again before the event is taken: a break that came while the wait slept wins
+      // over the key that woke it.
+      if (console::BreakPending()) break;
+      if (!woke) return WaitResult::CloseRequest;  // the desktop is gone
       if (const std::optional<WaitResult> result = Handle(event, adapter)) return *result;
     }
     return WaitResult::Break;
