@@ -526,6 +526,32 @@ def case_desktop_gone(desktop):
             own.close()
 
 
+def case_job_control(desktop):
+    """The signals a user or the shell sends reach the main thread only: every other thread
+    blocks them. A burst of stops and continues leaves the demo waiting for its key."""
+    demo = desktop.start_demo()
+    window = desktop.window_of(demo)
+    asynchronous = [signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGTSTP,
+                    signal.SIGTTIN, signal.SIGTTOU, signal.SIGCONT, signal.SIGWINCH]
+
+    def other_threads():
+        threads = [t for t in os.listdir(f"/proc/{demo.pid}/task") if t != str(demo.pid)]
+        return threads or None  # the break watcher runs while the demo waits
+
+    for thread in wait_until(other_threads, 10, "the break watcher thread"):
+        with open(f"/proc/{demo.pid}/task/{thread}/status") as status:
+            fields = dict(line.split(":", 1) for line in status)
+        blocked = int(fields["SigBlk"], 16)
+        open_to = [s.name for s in asynchronous if not blocked & (1 << (s - 1))]
+        check(not open_to, f"thread {fields['Name'].strip()} takes {', '.join(open_to)}")
+    for _ in range(200):
+        os.kill(demo.pid, signal.SIGTSTP)
+        time.sleep(0.005)
+        os.kill(demo.pid, signal.SIGCONT)
+        time.sleep(0.005)
+    end_with_key(desktop, demo, window)
+
+
 def case_close_request(desktop):
     """The window manager's close request ends the wait like a key: status 0."""
     demo = desktop.start_demo()
@@ -577,6 +603,7 @@ DESKTOP_CASES = {
     "size_hints": case_size_hints,
     "desktop_gone": case_desktop_gone,
     "close_request": case_close_request,
+    "job_control": case_job_control,
     "idle_cpu": case_idle_cpu,
 }
 

@@ -4,6 +4,7 @@
 #include <SDL_syswm.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,7 +50,9 @@ class SdlVideo {
 
 // SDL_WaitEvent goes back to sleep after a signal without returning, so while the program waits,
 // a helper thread turns the console's break into an SDL event. It sleeps in poll() on the break
-// descriptor and on its own stop pipe; SDL_PushEvent may be called from any thread.
+// descriptor and on its own stop pipe; SDL_PushEvent may be called from any thread. It takes no
+// asynchronous signal, so that their handlers (the break, job control) run on the main thread
+// only.
 class BreakWatcher {
  public:
   explicit BreakWatcher(std::uint32_t eventType) : BreakWatcher(eventType, MakePipe()) {}
@@ -66,7 +69,17 @@ class BreakWatcher {
   BreakWatcher(std::uint32_t eventType, std::array<int, 2> ends)
       : stopRead_(ends[0]), stopWrite_(ends[1]) {
     // Without the pipe there is no watcher; a break is then taken with the next event.
-    if (stopRead_.get() >= 0) thread_ = std::thread(Watch, stopRead_.get(), eventType);
+    if (stopRead_.get() < 0) return;
+    // A thread starts with its creator's signal mask.
+    sigset_t asynchronous;
+    sigset_t previous;
+    sigfillset(&asynchronous);
+    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS}) {
+      sigdelset(&asynchronous, fault);
+    }
+    pthread_sigmask(SIG_BLOCK, &asynchronous, &previous);
+    thread_ = std::thread(Watch, stopRead_.get(), eventType);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   }
 
   static std::array<int, 2> MakePipe() {
