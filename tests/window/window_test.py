@@ -436,6 +436,8 @@ class HeldDisplay:
                 break
             except OSError:
                 continue
+        else:
+            raise Failure("no free TCP port from 6100 to 6199 for the held display")
         self.name = f"127.0.0.1:{number}"
         self.listener.listen()
         self.connected = threading.Event()
@@ -444,7 +446,10 @@ class HeldDisplay:
 
     def serve(self):
         while True:
-            client, _ = self.listener.accept()
+            try:
+                client, _ = self.listener.accept()
+            except OSError:  # closed
+                return
             self.connected.set()
             threading.Thread(target=self.forward, args=(client,), daemon=True).start()
 
