@@ -15,8 +15,6 @@
 #include "demo/demo.h"
 #include "display/display.h"
 #include "font/glyph_font.h"
-#include "platform/backends/chooser.h"
-#include "platform/backends/headless.h"
 #include "platform/bgi.h"
 #include "platform/library.h"
 #include "platform/png/palette_png.h"
@@ -44,8 +42,7 @@ struct Picture {
 // than the picture is meant to be, so that pixels outside it show.
 Picture Reference(const std::vector<std::string>& lines, ColourCode colour, int gap, bool vga,
                   int width, int height, int margin) {
-  display::SetDisplayCandidates({[] { return display::MakeHeadlessDisplay(); }});
-  bgi::SetCanvasSize(width + margin, height + margin);
+  bgi::UseHeadlessCanvas(width + margin, height + margin);
   InitDisplay();
   if (!vga) LoadGreyRamp();
   std::int16_t top = 0;
@@ -54,11 +51,11 @@ Picture Reference(const std::vector<std::string>& lines, ColourCode colour, int 
     top = static_cast<std::int16_t>(top + 15 + gap);
   }
   Picture picture;
-  const vga::Framebuffer& screen = vga::TheVga().framebuffer;
+  const vga::Framebuffer& screen = vga::TheAdapter.framebuffer;
   picture.width = screen.width;
   picture.height = screen.height;
   picture.indices = screen.pixels;
-  picture.palette = vga::CurrentScreenPalette(vga::TheVga());
+  picture.palette = vga::CurrentScreenPalette(vga::TheAdapter);
   CloseGraph();
   return picture;
 }

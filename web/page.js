@@ -1,5 +1,5 @@
 // The page around the demo: the screen scaled by whole factors, the console line, the run's end.
-// The program itself draws on the canvas and reads the keyboard (platform/backends/web*).
+// The program itself draws on the canvas and reads the keyboard (platform/devices/web/).
 'use strict';
 
 var Module = (() => {
