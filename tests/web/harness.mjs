@@ -71,11 +71,14 @@ export function demoSite() {
   };
 }
 
-// A page of its own for one run. `prepare(page)` runs before navigation (routes, listeners).
-export async function openDemo(browser, url, { viewport, prepare } = {}) {
+// A page of its own for one run. `prepare(page)` runs before navigation (routes, listeners);
+// `hasTouch` makes it a touch screen (no hover, coarse pointer).
+export async function openDemo(browser, url, { viewport, hasTouch = false, prepare } = {}) {
   const context = await browser.newContext({
     viewport: viewport ?? { width: 800, height: 600 },
     deviceScaleFactor: 1,
+    hasTouch,
+    isMobile: hasTouch,
   });
   const page = await context.newPage();
   const errors = [];
