@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "tools/text_picture.h"
+
 namespace tools {
 
 // The command line asked for something impossible: one line on standard error, status 2.
@@ -19,19 +21,6 @@ class UsageError : public std::runtime_error {
 class Failure : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
-};
-
-// The largest canvas a command draws on, in either direction.
-inline constexpr int MaxCanvasSide = 8192;
-
-struct Point16 {
-  std::int16_t x = 0;
-  std::int16_t y = 0;
-};
-
-struct CanvasSize {
-  int width = 0;
-  int height = 0;
 };
 
 // `text` as a signed 16-bit number, or a UsageError naming `option`.

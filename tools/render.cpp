@@ -2,72 +2,18 @@
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <string_view>
-
-#include "demo/demo.h"
-#include "font/glyph_font.h"
 #include "platform/backends/terminal.h"
-#include "platform/bgi.h"
 #include "platform/png/palette_png.h"
-#include "platform/vga/vga.h"
-#include "tools/canvas.h"
 #include "tools/command_line.h"
+#include "tools/text_picture.h"
 
 namespace tools {
 namespace {
-
-enum class Palette { Grey, Vga };
 
 Palette ParsePalette(const std::string& text) {
   if (text == "grey") return Palette::Grey;
   if (text == "vga") return Palette::Vga;
   throw UsageError("--palette: expected grey or vga, got \"" + text + "\"");
-}
-
-// Where DrawGlyphText leaves its pen after `text`: the glyphs' advances plus spacing, 10 per
-// space, in 16-bit arithmetic.
-std::int16_t PenAfter(std::string_view text, std::int16_t x, std::int16_t spacing) {
-  std::int16_t pen = x;
-  for (const char character : text) {
-    const auto byte = static_cast<unsigned char>(character);
-    if (byte == ' ') {
-      pen = static_cast<std::int16_t>(pen + SpaceAdvance);
-    } else if (const auto glyph = GlyphIndex(byte)) {
-      pen = static_cast<std::int16_t>(pen + GlyphAdvance(GlyphTable[*glyph]) + spacing);
-    }
-  }
-  return pen;
-}
-
-// The smallest canvas from 0,0 that holds every pixel the text draws and reaches its final pen
-// position on the text's line, at least 1x15. The pixels are found by drawing the text once on
-// a strip 15 rows high and as wide as every non-negative 16-bit x: the rows a text covers do not
-// depend on its colour, and its columns do not depend on its row.
-CanvasSize FittedCanvas(std::string_view text, Point16 at, std::int16_t spacing) {
-  constexpr int StripWidth = 32768;
-  OpenCanvas(StripWidth, GlyphRows);
-  DrawGlyphText(text, at.x, 0, 15, spacing);
-  const vga::Framebuffer& strip = vga::TheVga().framebuffer;
-
-  int width = std::max<int>(1, PenAfter(text, at.x, spacing));
-  int height = std::max(GlyphRows, at.y + GlyphRows);
-  for (int r = 0; r < GlyphRows; ++r) {
-    const auto row = static_cast<std::int16_t>(at.y + r);
-    for (int x = StripWidth - 1; x >= 0; --x) {
-      if (vga::PixelAt(strip, x, r) == 0) continue;
-      width = std::max(width, x + 1);
-      if (row >= 0) height = std::max(height, row + 1);
-      break;
-    }
-  }
-  CloseGraph();
-  if (width > MaxCanvasSide || height > MaxCanvasSide) {
-    throw UsageError("the text needs a canvas of " + std::to_string(width) + "x" +
-                     std::to_string(height) + ", more than " + std::to_string(MaxCanvasSide) + "x" +
-                     std::to_string(MaxCanvasSide) + " (give --size to clip it)");
-  }
-  return {width, height};
 }
 
 }  // namespace
@@ -108,33 +54,29 @@ CLI::App* AddRenderCommand(CLI::App& app, RenderArguments& arguments) {
 }
 
 void Render(const RenderArguments& arguments) {
-  const ColourCode colour = ParseInt16("--colour", arguments.colour);
-  const std::int16_t spacing = ParseInt16("--spacing", arguments.spacing);
-  const Point16 at = ParsePoint("--at", arguments.at);
-  const Palette palette = ParsePalette(arguments.palette);
-  const std::optional<CanvasSize> size =
-      arguments.size ? std::optional(ParseCanvasSize("--size", *arguments.size)) : std::nullopt;
+  TextOptions options;
+  options.colour = ParseInt16("--colour", arguments.colour);
+  options.spacing = ParseInt16("--spacing", arguments.spacing);
+  options.at = ParsePoint("--at", arguments.at);
+  options.palette = ParsePalette(arguments.palette);
+  if (arguments.size) options.size = ParseCanvasSize("--size", *arguments.size);
   if (arguments.output && arguments.output->empty()) throw UsageError("-o: expected a file name");
   if (!arguments.output && !isatty(STDOUT_FILENO)) {
     throw UsageError("standard output is not a terminal: give -o FILE, or -o - for the PNG there");
   }
 
-  const CanvasSize canvas = size ? *size : FittedCanvas(arguments.text, at, spacing);
-  OpenCanvas(canvas.width, canvas.height);
-  if (palette == Palette::Grey) LoadGreyRamp();
-  DrawGlyphText(arguments.text, at.x, at.y, colour, spacing);
-  const vga::Vga& screen = vga::TheVga();
-
-  const vga::ScreenPalette colours = vga::CurrentScreenPalette(screen);
   std::string error;
+  const std::optional<TextPicture> picture = DrawTextPicture(arguments.text, options, error);
+  if (!picture) throw UsageError(error);
+  const vga::Framebuffer pixels = ScaledPixels(*picture);
   if (!arguments.output) {
-    if (!terminal::ShowPictureInTerminal(screen.framebuffer, colours, error)) throw Failure(error);
+    if (!terminal::ShowPictureInTerminal(pixels, picture->palette, error)) throw Failure(error);
   } else {
-    const auto png = png::EncodePalettePng(screen.framebuffer, colours, error);
+    const auto png =
+        png::EncodePalettePng(pixels, picture->palette, error, picture->transparentBackground);
     if (!png) throw Failure(error);
     WriteOutput(*arguments.output, *png);
   }
-  CloseGraph();
 }
 
 }  // namespace tools
