@@ -11,6 +11,10 @@
 
 namespace tools {
 
+// Exit statuses besides 0.
+inline constexpr int FailureStatus = 1;
+inline constexpr int UsageStatus = 2;
+
 // The command line asked for something impossible: one line on standard error, status 2.
 class UsageError : public std::runtime_error {
  public:
@@ -34,8 +38,5 @@ CanvasSize ParseCanvasSize(std::string_view option, const std::string& text);
 
 // `bytes` to `path` whole or not at all; "-" is standard output. A Failure when that fails.
 void WriteOutput(const std::string& path, std::span<const std::uint8_t> bytes);
-
-// A message of the option parser on one line: its line breaks and indents become single spaces.
-std::string OneLine(std::string_view message);
 
 }  // namespace tools

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -101,16 +102,35 @@ std::string HexRow(const std::vector<bool>& pixels) {
 
 }  // namespace
 
-CLI::App* AddExportCommand(CLI::App& app, ExportArguments& arguments) {
-  CLI::App* command = app.add_subcommand("export", "Write the font as a BDF 2.1 bitmap font.");
-  command->add_option("--format", arguments.format, "Font format: bdf (the only one)")
-      ->type_name("bdf");
-  command
-      ->add_option("-o,--output", arguments.output,
-                   "File to write, - for standard output "
-                   "(default)")
-      ->type_name("FILE");
-  return command;
+Command ExportCommand(std::string_view version) {
+  const auto arguments = std::make_shared<ExportArguments>();
+  return {
+      .name = "export",
+      .summary = "Write the font as a BDF bitmap font.",
+      .description =
+          "Writes the font as a BDF 2.1 bitmap font, for X11, FontForge, netpbm and "
+          "the console tools.",
+      .operand = "",
+      .operandHelp = "",
+      .minOperands = 0,
+      .maxOperands = 0,
+      .options =
+          {
+              {{"--format"},
+               "bdf",
+               "a font format: bdf",
+               "Font format: bdf (the only one).",
+               [arguments](const std::string& value) { arguments->format = value; }},
+              {{"-o", "--output"},
+               "FILE",
+               "a file name, or - for standard output",
+               "File to write, - for standard output (default).",
+               [arguments](const std::string& value) { arguments->output = value; }},
+          },
+      .footer = "",
+      .run = [arguments, version = std::string(version)](
+                 const std::vector<std::string>&) { Export(*arguments, version); },
+  };
 }
 
 std::string BdfFont(std::string_view version) {

@@ -1,10 +1,10 @@
 // `varnok52 export`: the font as a BDF 2.1 file, for X11, FontForge, netpbm and the console tools.
 #pragma once
 
-#include <CLI/CLI.hpp>
-
 #include <string>
 #include <string_view>
+
+#include "tools/command_parser.h"
 
 namespace tools {
 
@@ -13,7 +13,8 @@ struct ExportArguments {
   std::string output = "-";
 };
 
-CLI::App* AddExportCommand(CLI::App& app, ExportArguments& arguments);
+// The `export` command of the command line.
+Command ExportCommand(std::string_view version);
 
 // The font in BDF 2.1: every letter under both its code points, the digits and the space, in
 // ascending code-point order; each bitmap the pixels DrawGlyphText sets at spacing 0.

@@ -70,7 +70,9 @@ std::optional<PalettePngImage> ReadPalettePng(const std::string& path, std::stri
     error = path + " is not a palette PNG";
     return std::nullopt;
   }
-  image.format = PNG_FORMAT_RGB_COLORMAP;
+  const bool hasAlpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+  image.format = hasAlpha ? PNG_FORMAT_RGBA_COLORMAP : PNG_FORMAT_RGB_COLORMAP;
+  const png_uint_32 channels = hasAlpha ? 4 : 3;
   PalettePngImage result;
   result.width = static_cast<int>(image.width);
   result.height = static_cast<int>(image.height);
@@ -81,7 +83,9 @@ std::optional<PalettePngImage> ReadPalettePng(const std::string& path, std::stri
     return std::nullopt;
   }
   for (png_uint_32 i = 0; i < image.colormap_entries; ++i) {
-    result.palette.push_back({colormap[3 * i], colormap[3 * i + 1], colormap[3 * i + 2]});
+    const png_byte* entry = &colormap[channels * i];
+    result.palette.push_back({entry[0], entry[1], entry[2]});
+    result.alpha.push_back(hasAlpha ? entry[3] : 255);
   }
   return result;
 }

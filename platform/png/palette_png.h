@@ -25,9 +25,10 @@ struct PalettePngImage {
   int height = 0;
   std::vector<std::uint8_t> indices;  // one palette index per pixel, top row first
   std::vector<vga::Rgb8> palette;
+  std::vector<std::uint8_t> alpha;  // of each palette entry; 255 all through without tRNS
 };
 
-// Reads a palette PNG back as indices and palette, as stored in the file.
+// Reads a palette PNG back as indices, palette and transparency, as stored in the file.
 std::optional<PalettePngImage> ReadPalettePng(const std::string& path, std::string& error);
 
 }  // namespace png
