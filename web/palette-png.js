@@ -2,8 +2,8 @@
 // simplified writer), byte for byte: libpng is not part of the browser build, so its choices are
 // spelled out here. Chunks IHDR, sRGB, PLTE, IDAT (8192 bytes each but the last), IEND; the
 // fewest bits per pixel that hold the palette; no row filters; zlib at its default level, with
-// the window shrunk to the data as libpng shrinks it. The deflate is pako's, which produces
-// zlib's very stream.
+// the window shrunk to small data as libpng shrinks it. The deflate is pako's, which produces
+// zlib's very stream; the tests compare the bytes with render's.
 'use strict';
 
 var varnok52PalettePng = (() => {
@@ -36,7 +36,23 @@ var varnok52PalettePng = (() => {
     if (size <= 16384) {
       for (let half = 1 << (bits - 1); size + 262 <= half; half >>= 1) --bits;
     }
-    return Math.max(bits, 9);  // zlib's smallest window for deflate
+    return bits;
+  }
+
+  // libpng then declares in the stream's header the smallest window that holds the data itself,
+  // and sets the check bits to match.
+  function shrinkDeclaredWindow(stream, size) {
+    if (size > 16384 || (stream[0] & 0x0f) !== 8 || (stream[0] & 0xf0) > 0x70) return;
+    let info = stream[0] >> 4;
+    let half = 1 << (info + 7);
+    if (size > half) return;
+    do {
+      half >>= 1;
+      --info;
+    } while (info > 0 && size <= half);
+    stream[0] = (stream[0] & 0x0f) | (info << 4);
+    const flags = stream[1] & 0xe0;
+    stream[1] = flags + 0x1f - (((stream[0] << 8) + flags) % 0x1f);
   }
 
   // `picture`: { width, height, palette (red, green, blue per entry), indices (one per pixel) }.
@@ -53,6 +69,7 @@ var varnok52PalettePng = (() => {
       }
     }
     const stream = pako.deflate(rows, { level: 6, memLevel: 8, windowBits: windowBits(rows.length) });
+    shrinkDeclaredWindow(stream, rows.length);
 
     const header = new Uint8Array(13);
     const view = new DataView(header.buffer);
