@@ -13,7 +13,7 @@ var Module = (() => {
     palette: document.getElementById('palette'),
   };
   const defaults = {
-    text: 'VARNOK52\nThe quick brown fox\njumps over the lazy dog 0123456789',
+    text: 'VARNOK52\nThe quick brown fox\njumps over the lazy dog',
     colour: '15',
     spacing: '1',
     'line-gap': '5',
@@ -28,6 +28,7 @@ var Module = (() => {
   };
   const canvas = document.getElementById('rendered');
   const status = document.getElementById('status');
+  const downloadButton = document.getElementById('download-png');
 
   // The state as the URL holds it: every field, so that a link shows the very picture.
   function readUrl() {
@@ -104,6 +105,7 @@ var Module = (() => {
     const { picture, error } = chosen.error ? chosen : draw(chosen);
     status.textContent = error ?? '';
     document.body.classList.toggle('failed', Boolean(error));
+    downloadButton.disabled = Boolean(error);
     if (picture) {
       paint(canvas, picture);
       canvas.style.width = `${picture.width * chosen.scale}px`;
@@ -164,7 +166,7 @@ var Module = (() => {
     onRuntimeInitialized() {
       form.addEventListener('input', update);
       form.addEventListener('submit', (event) => event.preventDefault());
-      document.getElementById('download-png').addEventListener('click', downloadPng);
+      downloadButton.addEventListener('click', downloadPng);
       update();
       showHeadings().then(() => { document.body.dataset.ready = 'true'; });
     },

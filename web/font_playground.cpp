@@ -27,7 +27,9 @@ Playground& ThePlayground() {
 
 void PutUint32(std::vector<std::uint8_t>& out, int value) {
   const auto bits = static_cast<std::uint32_t>(value);
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(bits >> shift));
+  for (int shift = 0; shift < 32; shift += 8) {
+    out.push_back(static_cast<std::uint8_t>(bits >> shift));
+  }
 }
 
 // Width and height (32-bit, little-endian), the 16 colours as red, green, blue, then one colour
@@ -38,7 +40,9 @@ const std::uint8_t* Answer(const vga::Framebuffer& pixels, const vga::ScreenPale
   out.reserve(8 + 3 * palette.size() + pixels.pixels.size());
   PutUint32(out, pixels.width);
   PutUint32(out, pixels.height);
-  for (const vga::Rgb8& colour : palette) out.insert(out.end(), {colour.red, colour.green, colour.blue});
+  for (const vga::Rgb8& colour : palette) {
+    out.insert(out.end(), {colour.red, colour.green, colour.blue});
+  }
   out.insert(out.end(), pixels.pixels.begin(), pixels.pixels.end());
   return out.data();
 }

@@ -136,13 +136,15 @@ test('what is typed and chosen goes into the URL; the URL brings it back', async
   await again.close();
 });
 
-test('a value out of range is named and draws nothing new', async () => {
+test('a value out of range is named, and nothing is offered until it is mended', async () => {
   const run = await openPlayground(query({ ...cases[0], scale: 17 }));
   assert.equal(await run.page.getByRole('status').textContent(),
     'Scale: expected a whole number from 1 to 16');
   assert.equal(await run.page.getByLabel('Scale').getAttribute('aria-invalid'), 'true');
+  assert.ok(await run.page.isDisabled('#download-png'), 'no PNG to download');
   await run.page.getByLabel('Scale').fill('2');
   assert.equal(await run.page.getByRole('status').textContent(), '');
+  assert.ok(await run.page.isEnabled('#download-png'));
   await run.close();
 });
 
