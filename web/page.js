@@ -15,18 +15,19 @@ var Module = (() => {
   const again = document.getElementById('again');
 
   // The largest whole number of device pixels per screen pixel that fits between the heading and
-  // the controls, at least one, placed on whole device pixels so that every screen pixel stays a
-  // sharp square. Where not even one fits, the screen is shrunk to fit whole (and smoothed, see
-  // page.css). The heading, the screen and the controls are centred together.
+  // the controls, placed on whole device pixels so that every screen pixel stays a sharp square.
+  // Where the room is less than 640x480 CSS pixels, the screen is scaled to fill it (and smoothed,
+  // see page.css). The heading, the screen and the controls are centred together.
   function fitFrame() {
     const ratio = window.devicePixelRatio || 1;
     const rows = heading.getBoundingClientRect().height + controls.getBoundingClientRect().height;
     const available = [document.documentElement.clientWidth * ratio, (innerHeight - rows) * ratio];
     const fit = Math.min(available[0] / screenWidth, available[1] / screenHeight);
-    const scale = fit >= 1 ? Math.floor(fit) : fit;
+    // Below 640x480 CSS pixels of room (phones, whatever their pixel density) the screen fills it.
+    const scale = fit >= ratio ? Math.floor(fit) : fit;
     const size = [Math.floor(screenWidth * scale), Math.floor(screenHeight * scale)];
     const half = (free) => Math.max(0, Math.floor(free / 2)) / ratio;
-    frame.classList.toggle('reduced', scale < 1);
+    frame.classList.toggle('reduced', scale !== Math.floor(scale));
     document.body.style.setProperty('--frame-width', `${size[0] / ratio}px`);
     stage.style.height = `${size[1] / ratio}px`;
     heading.style.marginTop = `${half(available[1] - size[1])}px`;

@@ -74,11 +74,13 @@ export function demoSite() {
 }
 
 // A page of its own for one run. `prepare(page)` runs before navigation (routes, listeners);
-// `hasTouch` makes it a touch screen (no hover, coarse pointer).
-export async function openDemo(browser, url, { viewport, hasTouch = false, prepare } = {}) {
+// `hasTouch` makes it a touch screen (no hover, coarse pointer), `pixelRatio` sets the device
+// pixels per CSS pixel.
+export async function openDemo(browser, url,
+  { viewport, hasTouch = false, pixelRatio = 1, prepare } = {}) {
   const context = await browser.newContext({
     viewport: viewport ?? { width: 800, height: 600 },
-    deviceScaleFactor: 1,
+    deviceScaleFactor: pixelRatio,
     hasTouch,
     isMobile: hasTouch,
   });

@@ -76,10 +76,17 @@ for (const [width, height, scale] of windows) {
 }
 
 // Phones and small windows: the whole screen inside the window, as large as the space allows.
-for (const [width, height, hasTouch] of [[390, 844, true], [320, 480, false], [600, 400, false]]) {
-  test(`a ${width}x${height} window${hasTouch ? ' with touch' : ''} shows the whole screen, ` +
-       'shrunk to fit', async () => {
-    const run = await demo.open({ viewport: { width, height }, hasTouch });
+// A phone's pixel density does not make its screen smaller: 390 CSS pixels of width are filled.
+const smallWindows = [
+  [390, 844, true, 1],
+  [390, 844, true, 3],
+  [320, 480, false, 1],
+  [600, 400, false, 2],
+];
+for (const [width, height, hasTouch, pixelRatio] of smallWindows) {
+  test(`a ${width}x${height} window${hasTouch ? ' with touch' : ''} at ${pixelRatio} device ` +
+       'pixels per pixel shows the whole screen, shrunk to fit', async () => {
+    const run = await demo.open({ viewport: { width, height }, hasTouch, pixelRatio });
     await waitForFrame(run.page);
     const layout = await layoutOf(run.page);
     const { canvas } = layout;
