@@ -8,8 +8,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "VARNOK52 VGA font demo, text renderer and
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "The 1996 VARNOK52 VGA font demo rebuilt on an emulated 640x480x16 VGA screen\n"
   "(varnok52-demo), and varnok52, which draws any text with the font as a palette\n"
-  "PNG, writes the demo screen, and exports the font as a BDF bitmap font, also\n"
-  "installed under /usr/share/fonts/varnok52.")
+  "PNG, text art or SVG, writes the demo screen, and exports the font as a BDF\n"
+  "bitmap font, also installed under /usr/share/fonts/varnok52; with completions\n"
+  "for bash, zsh and fish.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)

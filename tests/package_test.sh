@@ -33,10 +33,17 @@ done
 
 root=$work/root
 dpkg -x "$deb" "$root"
+bash_completion=usr/share/bash-completion/completions/varnok52
+zsh_completion=usr/share/zsh/vendor-completions/_varnok52
+fish_completion=usr/share/fish/vendor_completions.d/varnok52.fish
 for path in usr/bin/varnok52 usr/bin/varnok52-demo usr/share/fonts/varnok52/varnok52.bdf \
-  usr/share/man/man1/varnok52.1 usr/share/man/man1/varnok52-demo.1; do
+  usr/share/man/man1/varnok52.1 usr/share/man/man1/varnok52-demo.1 \
+  $bash_completion $zsh_completion $fish_completion; do
   [ -f "$root/$path" ] || fail "the package lacks /$path"
 done
+sh "$(dirname "$0")/completions_test.sh" "$root/usr/bin/varnok52" "$root/$bash_completion" \
+  "$root/$zsh_completion" "$root/$fish_completion" >completions.log 2>&1 ||
+  { cat completions.log >&2; fail "the installed completions do not work"; }
 
 cd "$work"
 version=$("$root/usr/bin/varnok52" --version)

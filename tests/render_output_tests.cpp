@@ -442,4 +442,93 @@ TEST(RenderOutputTest, EveryFormatReadsBackToTheRenderersPixels) {
   }
 }
 
+// Runs render with -o FILE and reads the PNG back.
+png::PalettePngImage RenderPng(std::vector<std::string> args, std::string* err = nullptr) {
+  test::TemporaryDirectory directory;
+  const std::string path = directory.path() + "/out.png";
+  args.insert(args.begin(), {"render", "-o", path});
+  const test::ProcessResult result = test::RunTool(args);
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  if (err) *err = result.err;
+  std::string error;
+  const auto png = png::ReadPalettePng(path, error);
+  EXPECT_TRUE(png) << error;
+  return png.value_or(png::PalettePngImage{});
+}
+
+TEST(RenderOutputTest, CharactersWithoutGlyphAreNamedOnceUnlessQuiet) {
+  struct Case {
+    std::string text;
+    std::string drawnAs;  // the same text with only what the font draws
+    std::string notice;   // empty: none
+  };
+  const Case cases[] = {
+      {"Hello, World! \xC3\xBCmlaut?", "Hello World mlaut",
+       "no glyph for ',' '!' '\xC3\xBC' '?' (skipped)"},
+      {"a,b,,c!", "abc", "no glyph for ',' '!' (skipped)"},
+      {"1\t2\x01"
+       "3\r",
+       "123", "no glyph for '\\t' '\\x01' '\\r' (skipped)"},
+      {"X\xFF\xC3Y", "XY", "no glyph for '\\xff' '\\xc3' (skipped)"},  // no UTF-8: bytes
+      {"\xE2\x82\xAC"
+       "5",
+       "5", "no glyph for '\xE2\x82\xAC' (skipped)"},
+      {"Plain Text 42", "Plain Text 42", ""},
+  };
+  for (const Case& c : cases) {
+    std::string err;
+    const png::PalettePngImage shown = RenderPng({"--", c.text}, &err);
+    EXPECT_EQ(err, c.notice.empty() ? "" : "varnok52: " + c.notice + "\n") << c.drawnAs;
+    std::string quietErr;
+    const png::PalettePngImage quiet = RenderPng({"--quiet", "--", c.text}, &quietErr);
+    EXPECT_EQ(quietErr, "") << c.drawnAs;
+    const png::PalettePngImage plain = RenderPng({"--", c.drawnAs});
+    EXPECT_EQ(shown.indices, plain.indices) << c.drawnAs;
+    EXPECT_EQ(quiet.indices, plain.indices) << c.drawnAs;
+  }
+  // From standard input just the same, a newline being no character to name.
+  const test::ProcessResult piped =
+      test::RunToolWithInput({"render", "--format", "txt"}, "A.\nB.\n");
+  EXPECT_EQ(piped.exitStatus, 0);
+  EXPECT_EQ(piped.err, "varnok52: no glyph for '.' (skipped)\n");
+}
+
+TEST(RenderOutputTest, InkTakesColourFifteensPlaceAndTheGreysFollowIt) {
+  const vga::Rgb8 ink{0xff, 0x80, 0x00};
+  for (const std::string palette : {"grey", "vga"}) {
+    const png::PalettePngImage plain = RenderPng({"--palette", palette, "--colour", "1001", "AB"});
+    const png::PalettePngImage inked =
+        RenderPng({"--palette", palette, "--colour", "1001", "--ink", "#FF8000", "AB"});
+    EXPECT_EQ(inked.indices, plain.indices) << palette;
+    ASSERT_EQ(inked.palette.size(), 16u);
+    EXPECT_EQ(inked.palette[15], ink) << palette;
+    EXPECT_EQ(inked.palette[0], (vga::Rgb8{0, 0, 0})) << palette;
+    for (std::size_t c = 1; c < 15; ++c) {
+      if (palette == "vga") {
+        EXPECT_EQ(inked.palette[c], plain.palette[c]) << c;
+        continue;
+      }
+      // A grey g of the ramp (out of 255) becomes the ink at g/255 of its strength.
+      const double share = plain.palette[c].red / 255.0;
+      EXPECT_NEAR(inked.palette[c].red, ink.red * share, 0.5) << c;
+      EXPECT_NEAR(inked.palette[c].green, ink.green * share, 0.5) << c;
+      EXPECT_NEAR(inked.palette[c].blue, ink.blue * share, 0.5) << c;
+    }
+  }
+  const test::ProcessResult ansi =
+      test::RunTool({"render", "--format", "ansi", "--ink", "#ff8000", "I"});
+  EXPECT_NE(ansi.out.find("\x1b[38;2;255;128;0m"), std::string::npos);
+}
+
+TEST(RenderOutputTest, ScreenshotDashWritesTheSamePngToStandardOutput) {
+  test::TemporaryDirectory directory;
+  const std::string path = directory.path() + "/demo.png";
+  const test::ProcessResult toFile = test::RunTool({"screenshot", path});
+  const test::ProcessResult toOut = test::RunTool({"screenshot", "-"});
+  ASSERT_EQ(toFile.exitStatus, 0) << toFile.err;
+  ASSERT_EQ(toOut.exitStatus, 0) << toOut.err;
+  EXPECT_EQ(toOut.out, ReadFile(path));
+  EXPECT_EQ(directory.Entries(), std::vector<std::string>{"demo.png"});
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,14 +52,21 @@ void Exchange(int inFd, const std::string& input, int outFd, int errFd, ProcessR
   if (fds[2].fd >= 0) close(fds[2].fd);
 }
 
+// Runs `argv` with standard input `input` through a pipe (none: /dev/null) and, when
+// `terminal` names one, that standard stream on a pseudo-terminal instead.
 ProcessResult Run(const std::vector<std::string>& argv,
                   const std::vector<std::string>& unsetEnvironment,
-                  const std::optional<std::string>& input) {
+                  const std::optional<std::string>& input, std::optional<int> terminal) {
   int outPipe[2];
   int errPipe[2];
   int inPipe[2] = {-1, -1};
+  int master = -1;
+  int slave = -1;
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe");
   if (input && pipe2(inPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  if (terminal && openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+    throw std::runtime_error("openpty");
+  }
   const pid_t child = fork();
   if (child == 0) {
     setsid();
@@ -66,6 +74,7 @@ ProcessResult Run(const std::vector<std::string>& argv,
     dup2(in, STDIN_FILENO);
     dup2(outPipe[1], STDOUT_FILENO);
     dup2(errPipe[1], STDERR_FILENO);
+    if (terminal) dup2(slave, *terminal);
     close(outPipe[0]);
     close(errPipe[0]);
     for (const std::string& name : unsetEnvironment) unsetenv(name.c_str());
@@ -78,8 +87,14 @@ ProcessResult Run(const std::vector<std::string>& argv,
   close(outPipe[1]);
   close(errPipe[1]);
   if (input) close(inPipe[0]);
+  if (terminal) close(slave);
   ProcessResult result;
-  Exchange(inPipe[1], input.value_or(""), outPipe[0], errPipe[0], result);
+  // What the program writes to a terminal standard output counts as its output.
+  const bool outputOnTerminal = terminal == STDOUT_FILENO;
+  Exchange(inPipe[1], input.value_or(""), outputOnTerminal ? master : outPipe[0], errPipe[0],
+           result);
+  if (outputOnTerminal) close(outPipe[0]);
+  if (terminal && !outputOnTerminal) close(master);
   int status = 0;
   waitpid(child, &status, 0);
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
@@ -91,7 +106,7 @@ ProcessResult Run(const std::vector<std::string>& argv,
 
 ProcessResult RunProcess(const std::vector<std::string>& argv,
                          const std::vector<std::string>& unsetEnvironment) {
-  return Run(argv, unsetEnvironment, std::nullopt);
+  return Run(argv, unsetEnvironment, std::nullopt, std::nullopt);
 }
 
 ProcessResult RunToolWithInput(const std::vector<std::string>& args, const std::string& input) {
@@ -99,7 +114,13 @@ ProcessResult RunToolWithInput(const std::vector<std::string>& args, const std::
   std::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> argv{ToolPath()};
   argv.insert(argv.end(), args.begin(), args.end());
-  return Run(argv, {}, input);
+  return Run(argv, {}, input, std::nullopt);
+}
+
+ProcessResult RunToolOnTerminal(const std::vector<std::string>& args, int stream) {
+  std::vector<std::string> argv{ToolPath()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return Run(argv, {}, std::nullopt, stream);
 }
 
 ProcessResult RunTool(const std::vector<std::string>& args) {
