@@ -108,8 +108,11 @@ var Module = (() => {
     downloadButton.disabled = Boolean(error);
     if (picture) {
       paint(canvas, picture);
-      canvas.style.width = `${picture.width * chosen.scale}px`;
-      canvas.style.height = `${picture.height * chosen.scale}px`;
+      // Each picture pixel a whole number of device pixels, so it stays a sharp square.
+      const ratio = window.devicePixelRatio || 1;
+      const cssPixels = (chosen.scale * Math.max(1, Math.round(ratio))) / ratio;
+      canvas.style.width = `${picture.width * cssPixels}px`;
+      canvas.style.height = `${picture.height * cssPixels}px`;
     }
     performance.measure('varnok52-render', 'varnok52-render-start');
   }
@@ -165,6 +168,7 @@ var Module = (() => {
     printErr: (text) => { status.textContent = text; },
     onRuntimeInitialized() {
       form.addEventListener('input', update);
+      addEventListener('resize', update);  // zooming changes the device pixels per CSS pixel
       form.addEventListener('submit', (event) => event.preventDefault());
       downloadButton.addEventListener('click', downloadPng);
       update();
