@@ -196,7 +196,8 @@ test('the headings are in the font and keep their text', async () => {
 // axe-core's checks of names, labels and contrast, in Chromium, on both pages and sizes.
 const axeScript = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 for (const [page, viewport] of [['font.html', { width: 1366, height: 768 }],
-  ['font.html', { width: 390, height: 844 }], ['', { width: 1366, height: 768 }]]) {
+  ['font.html', { width: 390, height: 844 }], ['', { width: 1366, height: 768 }],
+  ['', { width: 390, height: 844 }]]) {
   test(`axe finds nothing on /${page} at ${viewport.width}x${viewport.height}`, async () => {
     const run = await site.open({ path: page, viewport });
     await run.page.waitForFunction(() => document.body.dataset.ready === 'true' ||
