@@ -182,16 +182,26 @@ test('the font files the build made are offered, byte for byte', async () => {
   await run.close();
 });
 
-test('the headings are in the font and keep their text', async () => {
-  const run = await openPlayground();
-  assert.equal(await run.page.getByRole('heading', { level: 1 }).textContent(),
-    'VARNOK52 font playground');
-  const inFont = await run.page.evaluate(() => [...document.querySelectorAll('h1, h2')].every(
-    (heading) => getComputedStyle(heading).fontFamily.startsWith('VARNOK52') ||
-      heading.querySelector('canvas[aria-hidden="true"]')));
-  assert.ok(inFont);
-  await run.close();
-});
+test('the headings are in the font (the WOFF2 when the build made one) and keep their text',
+  async () => {
+    const run = await openPlayground();
+    assert.equal(await run.page.getByRole('heading', { level: 1 }).textContent(),
+      'VARNOK52 font playground');
+    const woff2 = fs.existsSync(path.join(path.dirname(tool), 'varnok52.woff2'));
+    const shown = await run.page.evaluate(() => [...document.querySelectorAll('h1, h2')].map(
+      (heading) => ({
+        family: getComputedStyle(heading).fontFamily,
+        loaded: [...document.fonts].some((face) => face.family === 'VARNOK52' &&
+          face.status === 'loaded'),
+        picture: Boolean(heading.querySelector('canvas[aria-hidden="true"]')),
+      })));
+    for (const heading of shown) {
+      assert.deepEqual(heading, woff2
+        ? { family: 'VARNOK52, monospace', loaded: true, picture: false }
+        : { family: heading.family, loaded: false, picture: true });
+    }
+    await run.close();
+  });
 
 // axe-core's checks of names, labels and contrast, in Chromium, on both pages and sizes.
 const axeScript = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
