@@ -6,9 +6,8 @@
 
 #include "demo/demo.h"
 #include "font/glyph_font.h"
-#include "platform/backends/chooser.h"
-#include "platform/backends/headless.h"
 #include "platform/bgi.h"
+#include "platform/library.h"
 #include "platform/vga/vga.h"
 
 namespace {
@@ -21,7 +20,7 @@ struct Span {
 };
 
 void OpenScreen() {
-  display::SetDisplayCandidates({[] { return display::MakeHeadlessDisplay(); }});
+  bgi::UseHeadlessCanvas(vga::ScreenWidth, vga::ScreenHeight);
   RegisterBGIdriver(EgaVgaDriver);
   std::int16_t driver = VGA;
   std::int16_t mode = VGAHi;
@@ -60,7 +59,7 @@ void BM_DrawGlyphTextDemoLines(benchmark::State& state) {
   OpenScreen();
   for (auto _ : state) {
     DrawSampleLines();
-    benchmark::DoNotOptimize(vga::TheVga().framebuffer.pixels.data());
+    benchmark::DoNotOptimize(vga::TheAdapter.framebuffer.pixels.data());
   }
   CloseGraph();
 }
@@ -69,7 +68,7 @@ BENCHMARK(BM_DrawGlyphTextDemoLines);
 void BM_FillSameSpansFloor(benchmark::State& state) {
   OpenScreen();
   const std::vector<Span> spans = DemoSpans();
-  vga::Framebuffer& framebuffer = vga::TheVga().framebuffer;
+  vga::Framebuffer& framebuffer = vga::TheAdapter.framebuffer;
   for (auto _ : state) {
     for (const Span& span : spans)
       vga::FillSpan(framebuffer, span.x1, span.x2, span.y, span.colourIndex);

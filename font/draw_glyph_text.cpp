@@ -21,27 +21,23 @@ void DrawGlyphText(std::string_view text, std::int16_t x, std::int16_t y, Colour
   std::int16_t pen = x;
   for (const char character : text) {
     const auto byte = static_cast<unsigned char>(character);
-    if (byte == ' ') {
-      pen = Add16(pen, SpaceAdvance);
-      continue;
-    }
-    const auto glyphIndex = GlyphIndex(byte);
-    if (!glyphIndex) continue;
-
-    const std::string_view glyph = GlyphTable[*glyphIndex];
-    std::size_t k = 0;
-    for (int r = 0; r < GlyphRows; ++r) {
-      const std::int16_t row = Add16(y, r);
-      if (const auto colour = RowColour(colourCode, r)) SetColor(*colour);
-      DrawRun(glyph, k, pen, row);
-      k += 2;
-      // Only the character after the first pair tells whether a second run follows.
-      if (glyph[k] != ',') {
+    // Spaces and characters without a glyph draw nothing; only the pen's step tells them apart.
+    if (const auto glyphIndex = GlyphIndex(byte)) {
+      const std::string_view glyph = GlyphTable[*glyphIndex];
+      std::size_t k = 0;
+      for (int r = 0; r < GlyphRows; ++r) {
+        const std::int16_t row = Add16(y, r);
+        if (const auto colour = RowColour(colourCode, r)) SetColor(*colour);
         DrawRun(glyph, k, pen, row);
         k += 2;
+        // Only the character after the first pair tells whether a second run follows.
+        if (glyph[k] != ',') {
+          DrawRun(glyph, k, pen, row);
+          k += 2;
+        }
+        k += 1;
       }
-      k += 1;
     }
-    pen = Add16(pen, (glyph[k] - 'a') + spacing);
+    pen = Add16(pen, CharacterAdvance(byte, spacing));
   }
 }

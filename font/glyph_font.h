@@ -77,6 +77,25 @@ constexpr std::int16_t GlyphAdvance(std::string_view glyph) {
   return static_cast<std::int16_t>(glyph.back() - 'a');
 }
 
+// How far DrawGlyphText moves its pen for one character: a glyph's advance plus `spacing`, 10 for
+// a space (which gets no spacing), nothing for a character without a glyph.
+constexpr int CharacterAdvance(unsigned char c, std::int16_t spacing) {
+  if (c == ' ') return SpaceAdvance;
+  if (const auto glyph = GlyphIndex(c)) return GlyphAdvance(GlyphTable[*glyph]) + spacing;
+  return 0;
+}
+
+// How far DrawGlyphText moves its pen over `text`, in the pen's 16-bit arithmetic: the pen ends
+// at x + TextAdvance(text, spacing), wrapped to 16 bits.
+constexpr std::int16_t TextAdvance(std::string_view text, std::int16_t spacing) {
+  int advance = 0;
+  for (const char c : text) {
+    advance = static_cast<std::int16_t>(advance +
+                                        CharacterAdvance(static_cast<unsigned char>(c), spacing));
+  }
+  return static_cast<std::int16_t>(advance);
+}
+
 // Draws `text` with its first glyph's left edge at pen `x` and its top row at `y`, through
 // SetColor and Line only. Spaces move the pen 10; other characters without a glyph are skipped.
 // Pen and coordinates are 16-bit signed and wrap like the original's integers.

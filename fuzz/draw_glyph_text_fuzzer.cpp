@@ -11,8 +11,6 @@
 #include <vector>
 
 #include "font/glyph_font.h"
-#include "platform/backends/chooser.h"
-#include "platform/backends/headless.h"
 #include "platform/bgi.h"
 #include "platform/library.h"
 #include "platform/vga/vga.h"
@@ -122,7 +120,6 @@ std::int16_t Spacing(FuzzedDataProvider& input) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  display::SetDisplayCandidates({[] { return display::MakeHeadlessDisplay(); }});
   RegisterBGIdriver(EgaVgaDriver);
   return 0;
 }
@@ -133,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   reference.width = input.ConsumeIntegralInRange(1, 48);
   reference.height = input.ConsumeIntegralInRange(1, 40);
   reference.pixels.assign(static_cast<std::size_t>(reference.width * reference.height), 0);
-  bgi::SetCanvasSize(reference.width, reference.height);
+  bgi::UseHeadlessCanvas(reference.width, reference.height);
   std::int16_t driver = VGA;
   std::int16_t mode = VGAHi;
   InitGraph(driver, mode, "");
@@ -155,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReferenceText(reference, text, x, y, code, spacing);
   }
 
-  const vga::Framebuffer& screen = vga::TheVga().framebuffer;
+  const vga::Framebuffer& screen = vga::TheAdapter.framebuffer;
   if (screen.width != reference.width || screen.height != reference.height ||
       screen.pixels.size() != reference.pixels.size()) {
     Finding("the canvas changed its size");

@@ -7,8 +7,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
-#include "platform/backends/chooser.h"
+#include "platform/devices/chooser.h"
+#include "platform/devices/headless.h"
 #include "platform/driver_image.h"
 #include "platform/library.h"
 #include "platform/system.h"
@@ -16,11 +18,17 @@
 
 namespace {
 
+struct HeadlessCanvas {
+  int width = 0;
+  int height = 0;
+  std::function<void(const vga::Adapter&)> onWait;
+};
+
 struct LibraryState {
   const std::uint8_t* registeredDriver = nullptr;
   std::uint8_t currentColour = 15;
-  std::optional<bgi::DriverMode> canvasOverride;
-  std::unique_ptr<display::Display> display;  // set exactly while in graphics mode
+  std::optional<HeadlessCanvas> headless;  // from UseHeadlessCanvas until CloseGraph
+  std::unique_ptr<device::Device> device;  // set exactly while in graphics mode
 };
 
 // Constant-initialised, so the drawing calls need no first-use check.
@@ -30,33 +38,41 @@ LibraryState& Library() {
   return theLibrary;
 }
 
+void LeaveGraphicsMode() {
+  LibraryState& library = Library();
+  if (!library.device) return;
+  library.device->Close();
+  library.device.reset();
+}
+
 [[noreturn]] void GraphicsNotInitialized() {
   std::fputs("BGI Error: Graphics not initialized (use InitGraph)\n", stderr);
   ExitProgram(1);
 }
 
 void RequireGraphicsMode() {
-  if (!Library().display) GraphicsNotInitialized();
+  if (!Library().device) GraphicsNotInitialized();
 }
 
-std::uint8_t DrawingIndex() {
-  return Library().currentColour & 0x0F;
+// The framebuffer keeps the low four bits of it.
+std::uint8_t DrawingColour() {
+  return Library().currentColour;
 }
 
 }  // namespace
 
 namespace bgi {
 
-display::Display* ActiveDisplay() {
-  return Library().display.get();
+device::Device* ActiveDevice() {
+  return Library().device.get();
 }
 
 std::uint8_t CurrentColour() {
   return Library().currentColour;
 }
 
-void SetCanvasSize(int width, int height) {
-  Library().canvasOverride = DriverMode{VGAHi, width, height, 16};
+void UseHeadlessCanvas(int width, int height, std::function<void(const vga::Adapter&)> onWait) {
+  Library().headless = HeadlessCanvas{width, height, std::move(onWait)};
 }
 
 }  // namespace bgi
@@ -70,7 +86,7 @@ std::int16_t RegisterBGIdriver(const void* driver) {
 
 void InitGraph(std::int16_t& graphDriver, std::int16_t& graphMode, const char* /*pathToDriver*/) {
   LibraryState& library = Library();
-  if (library.display) CloseGraph();
+  LeaveGraphicsMode();
 
   // Only a registered driver can be used: there are no driver files to load from the path.
   if (!library.registeredDriver || bgi::CheckDriverImage(library.registeredDriver) != graphDriver) {
@@ -82,16 +98,21 @@ void InitGraph(std::int16_t& graphDriver, std::int16_t& graphMode, const char* /
     graphDriver = bgi::ErrorInvalidMode;
     return;
   }
-  if (library.canvasOverride) mode = library.canvasOverride;
-
   std::string reason;
-  library.display = display::OpenFirstDisplay(reason);
-  if (!library.display) {
+  if (library.headless) {
+    mode->width = library.headless->width;
+    mode->height = library.headless->height;
+    library.device = device::MakeHeadlessDevice(library.headless->onWait);
+    library.device->Open(reason);
+  } else {
+    library.device = device::OpenFirstDevice(reason);
+  }
+  if (!library.device) {
     std::fprintf(stderr, "%s: no display: %s\n", program_invocation_short_name, reason.c_str());
     graphDriver = bgi::ErrorNotDetected;
     return;
   }
-  vga::SetGraphicsMode(vga::TheVga(), mode->width, mode->height);
+  vga::SetGraphicsMode(vga::TheAdapter, mode->width, mode->height);
   library.currentColour = static_cast<std::uint8_t>(mode->colours - 1);
 }
 
@@ -102,9 +123,9 @@ void SetColor(std::int16_t colour) {
 
 void Line(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
   RequireGraphicsMode();
-  vga::Framebuffer& framebuffer = vga::TheVga().framebuffer;
+  vga::Framebuffer& framebuffer = vga::TheAdapter.framebuffer;
   if (y1 == y2) {
-    vga::FillSpan(framebuffer, std::min(x1, x2), std::max(x1, x2), y1, DrawingIndex());
+    vga::FillSpan(framebuffer, std::min(x1, x2), std::max(x1, x2), y1, DrawingColour());
     return;
   }
   // Any other line: Bresenham's, one pixel per step of the major axis.
@@ -116,7 +137,7 @@ void Line(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
   const int stepY = y1 < y2 ? 1 : -1;
   int error = dx + dy;
   while (true) {
-    vga::PlotPixel(framebuffer, x, y, DrawingIndex());
+    vga::PlotPixel(framebuffer, x, y, DrawingColour());
     if (x == x2 && y == y2) break;
     const int doubled = 2 * error;
     if (doubled >= dy) {
@@ -131,8 +152,6 @@ void Line(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
 }
 
 void CloseGraph() {
-  LibraryState& library = Library();
-  if (!library.display) return;
-  library.display->Close();
-  library.display.reset();
+  LeaveGraphicsMode();
+  Library().headless.reset();
 }

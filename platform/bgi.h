@@ -14,7 +14,7 @@ extern const std::uint8_t EgaVgaDriver[];
 // a negative error code when its header is damaged.
 std::int16_t RegisterBGIdriver(const void* driver);
 
-// Enters graphics mode `graphMode` of `graphDriver` on the first display that opens, with a blank
+// Enters graphics mode `graphMode` of `graphDriver` on the first device that opens, with a blank
 // screen, the standard palette and current colour 15. On failure graphDriver receives a negative
 // error code and the library stays out of graphics mode; nothing else reports it.
 void InitGraph(std::int16_t& graphDriver, std::int16_t& graphMode, const char* pathToDriver);
@@ -27,5 +27,5 @@ void SetColor(std::int16_t colour);
 // Outside graphics mode: the library's error message and exit status 1.
 void Line(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2);
 
-// Leaves graphics mode and returns the display to the text mode it had before InitGraph.
+// Leaves graphics mode and returns the device to the text mode it had before InitGraph.
 void CloseGraph();

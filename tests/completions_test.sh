@@ -96,13 +96,17 @@ check_values() { # COMMAND OPTION VALUE...
   [ "$(zsh_complete "varnok52 $command $option $prefix")" = "varnok52 $command $option $first " ] ||
     fail "zsh: $command $option $prefix does not complete to $first"
 }
-values_of() { # what the tool's error for a wrong value lists
-  "$tool" "$1" "$2" '?' HI 2>&1 >/dev/null | sed 's/.*expected //; s/, got.*//; s/,/ /g; s/ or / /'
+values_of() { # COMMAND OPTION [ARGUMENT...]: what the tool's error for a wrong value lists
+  command=$1
+  option=$2
+  shift 2
+  "$tool" "$command" "$option" '?' "$@" 2>&1 </dev/null >/dev/null |
+    sed 's/.*expected //; s/, got.*//; s/,/ /g; s/ or / /'
 }
-check_values render --palette $(values_of render --palette)
-check_values render --format $(values_of render --format)
-check_values render --background $(values_of render --background)
-check_values export --format bdf
+check_values render --palette $(values_of render --palette HI)
+check_values render --format $(values_of render --format HI)
+check_values render --background $(values_of render --background HI)
+check_values export --format $(values_of export --format)
 zsh_complete "varnok52 help ren" | grep -qx "varnok52 help render " || fail "zsh: help ren"
 
 if [ "$failures" -ne 0 ]; then

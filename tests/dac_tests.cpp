@@ -68,7 +68,7 @@ TEST(DacPortsTest, SetDacRegisterWritesThePortsOutsideGraphicsMode) {
   const std::vector<std::pair<std::uint16_t, std::uint8_t>> expected = {
       {0x3C8, 200}, {0x3C9, 10}, {0x3C9, 20}, {0x3C9, 30}};
   EXPECT_EQ(writes, expected);
-  EXPECT_EQ(vga::TheVga().dac.registers[200], (DacRegister{10, 20, 30}));
+  EXPECT_EQ(vga::TheAdapter.dac.registers[200], (DacRegister{10, 20, 30}));
 }
 
 TEST(DacColoursTest, StandardSetHasTheSixtyFourEgaColours) {

@@ -11,8 +11,8 @@
 
 #include "demo/demo.h"
 #include "display/display.h"
-#include "platform/backends/chooser.h"
 #include "platform/bgi.h"
+#include "platform/devices/chooser.h"
 #include "platform/library.h"
 #include "platform/png/palette_png.h"
 #include "platform/vga/dac.h"
@@ -23,12 +23,14 @@ namespace {
 
 constexpr const char* GuardLine = "BGI Error: Graphics not initialized (use InitGraph)\n";
 
-TEST(GreyRampTest, MatchesTheRampTable) {
+using GreyRampTest = test::GraphicsTest;
+
+TEST_F(GreyRampTest, MatchesTheRampTable) {
   const int levels[15] = {63, 60, 56, 53, 49, 46, 42, 39, 35, 32, 28, 25, 21, 18, 14};
   for (int step = 0; step < 15; ++step) EXPECT_EQ(GreyRamp(step), levels[step]) << step;
 }
 
-TEST(GreyRampTest, GoesToTheDacRegistersBehindColours15DownTo1InOrder) {
+TEST_F(GreyRampTest, GoesToTheDacRegistersBehindColours15DownTo1InOrder) {
   test::OpenHeadlessScreen();
   InitDisplay();
   std::vector<std::pair<std::uint16_t, std::uint8_t>> writes;
@@ -46,19 +48,19 @@ TEST(GreyRampTest, GoesToTheDacRegistersBehindColours15DownTo1InOrder) {
     for (int channel = 0; channel < 3; ++channel) expected.emplace_back(0x3C9, level);
   }
   EXPECT_EQ(writes, expected);
-  EXPECT_EQ(vga::TheVga().dac.registers[0], (vga::DacRegister{0, 0, 0}));
+  EXPECT_EQ(vga::TheAdapter.dac.registers[0], (vga::DacRegister{0, 0, 0}));
   CloseGraph();
 }
 
-TEST(GreyRampTest, ReachesTheDacEvenWhenInitGraphFailed) {
-  display::SetDisplayCandidates({});
+TEST_F(GreyRampTest, ReachesTheDacEvenWhenInitGraphFailed) {
+  device::SetDeviceCandidates({});
   testing::internal::CaptureStderr();
   InitDisplay();
   testing::internal::GetCapturedStderr();
-  vga::TheVga().dac.registers[63] = {};
+  vga::TheAdapter.dac.registers[63] = {};
   LoadGreyRamp();
-  EXPECT_EQ(vga::TheVga().dac.registers[63], (vga::DacRegister{63, 63, 63}));
-  EXPECT_EQ(vga::TheVga().dac.registers[1], (vga::DacRegister{14, 14, 14}));
+  EXPECT_EQ(vga::TheAdapter.dac.registers[63], (vga::DacRegister{63, 63, 63}));
+  EXPECT_EQ(vga::TheAdapter.dac.registers[1], (vga::DacRegister{14, 14, 14}));
   EXPECT_EXIT(DrawSampleLines(), ::testing::ExitedWithCode(1), std::string("^") + "BGI Error");
 }
 

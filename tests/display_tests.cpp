@@ -36,7 +36,7 @@ TEST(DisplayTest, DacRegistersChangeTheColoursOnScreen) {
   test::OpenHeadlessScreen();
   SetDacRegister(63, 63, 63, 63);
   SetDacRegister(20, 0, 0, 0);
-  const vga::ScreenPalette palette = vga::CurrentScreenPalette(vga::TheVga());
+  const vga::ScreenPalette palette = vga::CurrentScreenPalette(vga::TheAdapter);
   EXPECT_EQ(palette[15], (vga::Rgb8{255, 255, 255}));
   EXPECT_EQ(palette[6], (vga::Rgb8{0, 0, 0}));
   EXPECT_EQ(palette[1], (vga::Rgb8{0, 0, 170}));  // untouched: standard blue

@@ -11,10 +11,8 @@
 
 namespace {
 
-class GlyphTextTest : public ::testing::Test {
+class GlyphTextTest : public test::GraphicsTest {
  protected:
-  void TearDown() override { CloseGraph(); }
-
   // The pen position after `text`, read off a probe 'I' (a single column at offset 2) drawn
   // straight after it.
   static int PenAfter(const std::string& text, std::int16_t spacing) {
@@ -84,7 +82,10 @@ TEST_F(GlyphTextTest, PenAdvancesAsTheFiguresSay) {
       {"\x80\xff\t\n", 1, 0},
       {"", 1, 0},
   };
-  for (const PenCase& c : cases) EXPECT_EQ(PenAfter(c.text, c.spacing), c.pen) << c.text;
+  for (const PenCase& c : cases) {
+    EXPECT_EQ(PenAfter(c.text, c.spacing), c.pen) << c.text;
+    EXPECT_EQ(TextAdvance(c.text, c.spacing), c.pen) << c.text;
+  }
 }
 
 TEST_F(GlyphTextTest, AlphabetEndsWithZAtColumn342) {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/backends/chooser.h"
 #include "platform/bgi.h"
+#include "platform/devices/chooser.h"
 #include "platform/driver_image.h"
 #include "platform/library.h"
 #include "platform/vga/vga.h"
@@ -15,16 +15,13 @@ namespace {
 
 constexpr const char* GuardMessage = "^BGI Error: Graphics not initialized \\(use InitGraph\\)\n$";
 
-class GraphTest : public ::testing::Test {
- protected:
-  void TearDown() override { CloseGraph(); }
-};
+using GraphTest = test::GraphicsTest;
 
 TEST_F(GraphTest, EnteringTheModeGivesTheLibraryDefaults) {
-  vga::TheVga().dac.registers[0] = {5, 5, 5};
-  vga::TheVga().dac.registers[63] = {1, 2, 3};
+  vga::TheAdapter.dac.registers[0] = {5, 5, 5};
+  vga::TheAdapter.dac.registers[63] = {1, 2, 3};
   test::OpenHeadlessScreen();
-  const vga::Vga& adapter = vga::TheVga();
+  const vga::Adapter& adapter = vga::TheAdapter;
   EXPECT_EQ(adapter.framebuffer.width, 640);
   EXPECT_EQ(adapter.framebuffer.height, 480);
   EXPECT_EQ(test::RightmostLitColumn(), -1);
@@ -80,7 +77,7 @@ TEST_F(GraphTest, DrawingOutsideGraphicsModeHitsTheGuard) {
 }
 
 TEST_F(GraphTest, InitGraphFailsWhenNoDisplayOpens) {
-  display::SetDisplayCandidates({});
+  device::SetDeviceCandidates({});
   RegisterBGIdriver(EgaVgaDriver);
   std::int16_t driver = VGA;
   std::int16_t mode = VGAHi;
@@ -88,7 +85,7 @@ TEST_F(GraphTest, InitGraphFailsWhenNoDisplayOpens) {
   InitGraph(driver, mode, "");
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_LT(driver, 0);
-  EXPECT_EQ(bgi::ActiveDisplay(), nullptr);
+  EXPECT_EQ(bgi::ActiveDevice(), nullptr);
   EXPECT_NE(err.find("no display"), std::string::npos);
   EXPECT_EXIT(SetColor(1), ::testing::ExitedWithCode(1), GuardMessage);
 }
@@ -100,7 +97,7 @@ TEST_F(GraphTest, InitGraphRefusesModesTheDriverLacks) {
   std::int16_t mode = 1;
   InitGraph(driver, mode, "");
   EXPECT_EQ(driver, bgi::ErrorInvalidMode);
-  EXPECT_EQ(bgi::ActiveDisplay(), nullptr);
+  EXPECT_EQ(bgi::ActiveDevice(), nullptr);
 }
 
 TEST(DriverTest, RegistrationChecksTheImageHeader) {

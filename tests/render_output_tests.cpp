@@ -15,8 +15,6 @@
 #include "demo/demo.h"
 #include "display/display.h"
 #include "font/glyph_font.h"
-#include "platform/backends/chooser.h"
-#include "platform/backends/headless.h"
 #include "platform/bgi.h"
 #include "platform/library.h"
 #include "platform/png/palette_png.h"
@@ -44,8 +42,7 @@ struct Picture {
 // than the picture is meant to be, so that pixels outside it show.
 Picture Reference(const std::vector<std::string>& lines, ColourCode colour, int gap, bool vga,
                   int width, int height, int margin) {
-  display::SetDisplayCandidates({[] { return display::MakeHeadlessDisplay(); }});
-  bgi::SetCanvasSize(width + margin, height + margin);
+  bgi::UseHeadlessCanvas(width + margin, height + margin);
   InitDisplay();
   if (!vga) LoadGreyRamp();
   std::int16_t top = 0;
@@ -54,11 +51,11 @@ Picture Reference(const std::vector<std::string>& lines, ColourCode colour, int 
     top = static_cast<std::int16_t>(top + 15 + gap);
   }
   Picture picture;
-  const vga::Framebuffer& screen = vga::TheVga().framebuffer;
+  const vga::Framebuffer& screen = vga::TheAdapter.framebuffer;
   picture.width = screen.width;
   picture.height = screen.height;
   picture.indices = screen.pixels;
-  picture.palette = vga::CurrentScreenPalette(vga::TheVga());
+  picture.palette = vga::CurrentScreenPalette(vga::TheAdapter);
   CloseGraph();
   return picture;
 }
@@ -304,6 +301,18 @@ std::vector<OutputCase> OutputCases() {
        false,
        70,
        35},
+      {"standard input, scale 2",
+       {"--scale", "2"},
+       {},
+       "HELLO\nWORLD\n",
+       {"HELLO", "WORLD"},
+       15,
+       5,
+       2,
+       false,
+       false,
+       70,
+       35},
       {"three lines", {}, {"A\nBC\nD"}, "", {"A", "BC", "D"}, 15, 5, 1, false, false, 29, 55},
       {"ramp, gap 0",
        {"--line-gap", "0", "--colour", "1001"},
@@ -529,6 +538,20 @@ TEST(RenderOutputTest, ScreenshotDashWritesTheSamePngToStandardOutput) {
   ASSERT_EQ(toOut.exitStatus, 0) << toOut.err;
   EXPECT_EQ(toOut.out, ReadFile(path));
   EXPECT_EQ(directory.Entries(), std::vector<std::string>{"demo.png"});
+}
+
+TEST(RenderOutputTest, ThroughTheShellsPipesAndRedirections) {
+  test::TemporaryDirectory directory;
+  const std::string file = directory.path() + "/banner.txt";
+  const std::string tool = "'" + test::ToolPath() + "'";
+  // Into a pipe, text art without being asked; appended with >>, after what was there.
+  const std::string script = "printf 'HELLO\\nWORLD\\n' | " + tool + " render | cat > '" + file +
+                             "' && " + tool + " render --format txt THERE >> '" + file + "'";
+  const test::ProcessResult shell = test::RunProcess({"/bin/sh", "-c", script});
+  ASSERT_EQ(shell.exitStatus, 0) << shell.err;
+  const test::ProcessResult first = test::RunTool({"render", "--format", "txt", "HELLO\nWORLD"});
+  const test::ProcessResult second = test::RunTool({"render", "--format", "txt", "THERE"});
+  EXPECT_EQ(ReadFile(file), first.out + second.out);
 }
 
 }  // namespace

@@ -19,12 +19,13 @@
 
 #include "demo/demo.h"
 #include "display/display.h"
-#include "platform/backends/kitty.h"
-#include "platform/backends/sixel.h"
-#include "platform/backends/terminal.h"
-#include "platform/backends/terminal_keys.h"
-#include "platform/backends/terminal_probe.h"
 #include "platform/bgi.h"
+#include "platform/devices/terminal/keys.h"
+#include "platform/devices/terminal/kitty.h"
+#include "platform/devices/terminal/probe.h"
+#include "platform/devices/terminal/sequences.h"
+#include "platform/devices/terminal/sixel.h"
+#include "platform/devices/terminal/terminal.h"
 #include "platform/png/palette_png.h"
 #include "tests/support/process.h"
 #include "tests/support/screen.h"
@@ -45,11 +46,33 @@ const Screen& DemoScreen() {
     InitDisplay();
     LoadGreyRamp();
     DrawSampleLines();
-    Screen drawn{vga::TheVga().framebuffer, vga::CurrentScreenPalette(vga::TheVga())};
+    Screen drawn{vga::TheAdapter.framebuffer, vga::CurrentScreenPalette(vga::TheAdapter)};
     CloseGraph();
     return drawn;
   }();
   return screen;
+}
+
+// The bytes of every sequence, as the terminals' manuals spell them.
+TEST(TerminalSequencesTest, AreTheTerminalsOwnBytes) {
+  namespace seq = terminal::sequences;
+  const std::pair<std::string, std::string> cases[] = {
+      {std::string(seq::ClearScreen), "\x1b[H\x1b[2J"},
+      {std::string(seq::ShowCursor), "\x1b[?25h"},
+      {std::string(seq::HideCursor), "\x1b[?25l"},
+      {std::string(seq::SaveCursor), "\x1b\x37"},
+      {std::string(seq::RestoreCursor), "\x1b\x38"},
+      {std::string(seq::ResetAttributes), "\x1b[0m"},
+      {std::string(seq::PrimaryDeviceAttributes), "\x1b[c"},
+      {std::string(seq::KittyQuery), "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"},
+      {std::string(seq::KittyQueryReply), "\x1b_Gi=31;OK"},
+      {seq::CursorTo(7), "\x1b[7;1H"},
+      {seq::CursorTo(24, 80), "\x1b[24;80H"},
+      {seq::CursorUp(3), "\x1b[3A"},
+      {seq::CursorDown(12), "\x1b[12B"},
+      {seq::SelectGraphicRendition("38;2;1;2;3"), "\x1b[38;2;1;2;3m"},
+  };
+  for (const auto& [written, expected] : cases) EXPECT_EQ(written, expected);
 }
 
 std::vector<std::uint8_t> DecodeBase64(const std::string& text) {

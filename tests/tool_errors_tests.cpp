@@ -28,7 +28,7 @@ TEST(ToolErrorTest, EachIsOneLineWithTheRightStatusAndLeavesNoFile) {
       {{"--frobnicate"}, 2, "unknown option --frobnicate (try 'varnok52 help')"},
       {{"help", "paint"},
        2,
-       "help: unknown command \"paint\" (the commands are screenshot, render, export)"},
+       "help: unknown command \"paint\" (the commands are screenshot, render, export, sheet)"},
       {{"help", "render", "export"},
        2,
        "help: unexpected argument \"export\" (it takes one COMMAND)"},
@@ -135,8 +135,15 @@ TEST(ToolErrorTest, EachIsOneLineWithTheRightStatusAndLeavesNoFile) {
        2,
        "the picture at scale 16 would be 131072x131072, more pixels than 8192x8192"},
       // export
-      {{"export", "--format", "pcf", "-o", "OUT"}, 2, "--format: expected bdf, got \"pcf\""},
-      {{"export", "--format"}, 2, "--format: expected a font format: bdf"},
+      {{"export", "--format", "svg", "-o", "OUT"},
+       2,
+       "--format: expected bdf, pcf, otb, ttf or woff2, got \"svg\""},
+      {{"export", "--format"}, 2, "--format: expected bdf, pcf, otb, ttf or woff2"},
+      // sheet
+      {{"sheet", "extra", "-o", "OUT"}, 2, "sheet: unexpected argument \"extra\" (it takes none)"},
+      {{"sheet", "-o", ""}, 2, "-o: expected a file name"},
+      {{"sheet"}, 2, "standard output is not a terminal: give -o FILE, or -o - for the PNG there"},
+      {{"sheet", "--scale", "2"}, 2, "sheet: unknown option --scale (see 'varnok52 help sheet')"},
       {{"export", "--frobnicate"},
        2,
        "export: unknown option --frobnicate (see 'varnok52 help export')"},
@@ -153,6 +160,17 @@ TEST(ToolErrorTest, EachIsOneLineWithTheRightStatusAndLeavesNoFile) {
       {{"screenshot", "/dev/full"}, 1, "cannot write /dev/full: No space left on device"},
       {{"export", "-o", "MISSING/x.bdf"}, 1, ""},
       {{"export", "-o", "/dev/full"}, 1, "cannot write /dev/full: No space left on device"},
+      {{"export", "--format", "woff2", "-o", "MISSING/x.woff2"}, 1, ""},
+      {{"export", "--format", "ttf", "-o", "/dev/full"}, 1, ""},
+      {{"sheet", "-o", "MISSING/x.png"}, 1, ""},
+      {{"sheet", "-o", "/dev/full"}, 1, "cannot write /dev/full: No space left on device"},
+      {{"export", "--format", "woff2", "-o", "MISSING/x.woff2"}, 1, ""},
+      {{"export", "--format", "ttf", "-o", "/dev/full"}, 1, ""},
+      {{"sheet", "extra", "-o", "OUT"}, 2, ""},
+      {{"sheet", "-o", ""}, 2, "-o: expected a file name"},
+      {{"sheet"}, 2, "standard output is not a terminal: give -o FILE, or -o - for the PNG there"},
+      {{"sheet", "-o", "MISSING/x.png"}, 1, ""},
+      {{"sheet", "-o", "/dev/full"}, 1, "cannot write /dev/full: No space left on device"},
   };
   for (const ErrorCase& c : cases) {
     test::TemporaryDirectory directory;
@@ -199,8 +217,8 @@ TEST(ToolErrorTest, HelpFitsEightyColumnsAndNamesEveryOption) {
     std::vector<std::string> mentions;
   };
   const std::vector<Case> cases = {
-      {{"--help"}, "Usage: varnok52 COMMAND", {"screenshot", "render", "export", "help"}},
-      {{"help"}, "Usage: varnok52 COMMAND", {"screenshot", "render", "export", "help"}},
+      {{"--help"}, "Usage: varnok52 COMMAND", {"screenshot", "render", "export", "sheet", "help"}},
+      {{"help"}, "Usage: varnok52 COMMAND", {"screenshot", "render", "export", "sheet", "help"}},
       {{"-h"}, "Usage: varnok52 COMMAND", {}},
       {{"help", "render"},
        "Usage: varnok52 render [OPTIONS] [TEXT...]",
@@ -212,6 +230,8 @@ TEST(ToolErrorTest, HelpFitsEightyColumnsAndNamesEveryOption) {
       {{"screenshot", "--help"}, "Usage: varnok52 screenshot FILE", {}},
       {{"help", "export"}, "Usage: varnok52 export [OPTIONS]", {"--format", "--output"}},
       {{"export", "--help"}, "Usage: varnok52 export [OPTIONS]", {}},
+      {{"help", "sheet"}, "Usage: varnok52 sheet [OPTIONS]", {"-o, --output FILE"}},
+      {{"sheet", "--help"}, "Usage: varnok52 sheet [OPTIONS]", {}},
       {{"help", "help"}, "Usage: varnok52 help [COMMAND]", {}},
   };
   for (const Case& c : cases) {

@@ -110,7 +110,9 @@ std::string CommandHelp(const Command& command) {
   return help;
 }
 
-// Help goes to standard output; a failed write there (a full disk, a closed pipe) is a failure.
+// Help goes to standard output; a failed write there (a full disk) is a failure. A closed pipe
+// ends the program quietly by SIGPIPE, as it does other tools, unless SIGPIPE was ignored on
+// entry: then it fails here too.
 int Print(const std::string& text) {
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
     throw Failure("cannot write standard output");

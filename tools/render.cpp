@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/backends/terminal.h"
+#include "platform/devices/terminal/terminal.h"
 #include "platform/png/palette_png.h"
 #include "tools/command_line.h"
 #include "tools/text_formats.h"

@@ -31,21 +31,6 @@ std::vector<std::int16_t> LineTops(std::size_t count, std::int16_t firstTop, std
   return tops;
 }
 
-// Where DrawGlyphText leaves its pen after `text`: the glyphs' advances plus spacing, 10 per
-// space, in 16-bit arithmetic.
-std::int16_t PenAfter(std::string_view text, std::int16_t x, std::int16_t spacing) {
-  std::int16_t pen = x;
-  for (const char character : text) {
-    const auto byte = static_cast<unsigned char>(character);
-    if (byte == ' ') {
-      pen = static_cast<std::int16_t>(pen + SpaceAdvance);
-    } else if (const auto glyph = GlyphIndex(byte)) {
-      pen = static_cast<std::int16_t>(pen + GlyphAdvance(GlyphTable[*glyph]) + spacing);
-    }
-  }
-  return pen;
-}
-
 // The smallest canvas from 0,0 that holds every line's pixels and box (15 rows from its top, to
 // its final pen), at least 1x15. The lines share their pen x, and the columns a line covers do
 // not depend on its row, so one strip 15 rows high and as wide as every non-negative 16-bit x,
@@ -59,10 +44,11 @@ std::optional<CanvasSize> FittedCanvas(const std::vector<std::string_view>& line
   int height = GlyphRows;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     DrawGlyphText(lines[i], options.at.x, 0, 15, options.spacing);
-    width = std::max<int>(width, PenAfter(lines[i], options.at.x, options.spacing));
+    width = std::max<int>(
+        width, static_cast<std::int16_t>(options.at.x + TextAdvance(lines[i], options.spacing)));
     height = std::max(height, tops[i] + GlyphRows);
   }
-  const vga::Framebuffer& strip = vga::TheVga().framebuffer;
+  const vga::Framebuffer& strip = vga::TheAdapter.framebuffer;
   for (int r = 0; r < GlyphRows; ++r) {
     for (int x = StripWidth - 1; x >= width; --x) {
       if (vga::PixelAt(strip, x, r) == 0) continue;
@@ -154,9 +140,9 @@ std::optional<TextPicture> DrawTextPicture(std::string_view text, const TextOpti
     DrawGlyphText(lines[i], options.at.x, tops[i], options.colour, options.spacing);
   }
   TextPicture picture;
-  picture.canvas = vga::TheVga().framebuffer;
+  picture.canvas = vga::TheAdapter.framebuffer;
   picture.scale = options.scale;
-  picture.palette = vga::CurrentScreenPalette(vga::TheVga());
+  picture.palette = vga::CurrentScreenPalette(vga::TheAdapter);
   if (options.ink) picture.palette = WithInk(picture.palette, options.palette, *options.ink);
   picture.transparentBackground = options.transparentBackground;
   CloseGraph();

@@ -3,14 +3,14 @@
 #include <string>
 
 #include "demo/demo.h"
-#include "platform/backends/chooser.h"
-#include "platform/backends/headless.h"
+#include "platform/library.h"
 #include "platform/png/palette_png.h"
 #include "platform/system.h"
 #include "tools/command_line.h"
 #include "tools/command_parser.h"
 #include "tools/export_font.h"
 #include "tools/render.h"
+#include "tools/sheet.h"
 
 namespace {
 
@@ -18,20 +18,18 @@ namespace {
 // ("-": standard output) and the demo ends as it does after its key.
 [[noreturn]] void Screenshot(const std::string& path) {
   if (path.empty()) throw tools::UsageError("screenshot: expected a file name for FILE");
-  display::SetDisplayCandidates({[path] {
-    return display::MakeHeadlessDisplay([path](const vga::Vga& adapter) {
-      std::string error;
-      const auto png =
-          png::EncodePalettePng(adapter.framebuffer, vga::CurrentScreenPalette(adapter), error);
-      try {
-        if (!png) throw tools::Failure(error);
-        tools::WriteOutput(path, *png);
-      } catch (const tools::Failure& failure) {
-        std::fprintf(stderr, "varnok52: %s\n", failure.what());
-        ExitProgram(tools::FailureStatus);
-      }
-    });
-  }});
+  bgi::UseHeadlessCanvas(vga::ScreenWidth, vga::ScreenHeight, [path](const vga::Adapter& adapter) {
+    std::string error;
+    const auto png =
+        png::EncodePalettePng(adapter.framebuffer, vga::CurrentScreenPalette(adapter), error);
+    try {
+      if (!png) throw tools::Failure(error);
+      tools::WriteOutput(path, *png);
+    } catch (const tools::Failure& failure) {
+      std::fprintf(stderr, "varnok52: %s\n", failure.what());
+      ExitProgram(tools::FailureStatus);
+    }
+  });
   RunDemo();
 }
 
@@ -57,6 +55,6 @@ tools::Command ScreenshotCommand() {
 int main(int argc, char** argv) {
   return tools::RunCommandLine(
       argc, argv,
-      {ScreenshotCommand(), tools::RenderCommand(), tools::ExportCommand(VARNOK52_VERSION)},
+      {ScreenshotCommand(), tools::RenderCommand(), tools::ExportCommand(), tools::SheetCommand()},
       VARNOK52_VERSION);
 }

@@ -1,6 +1,6 @@
 // The page around the demo: the screen fitted between the heading and the controls, the console
 // line, the run's end. The program itself draws on the canvas and reads the keyboard and taps
-// (platform/backends/web*).
+// (platform/devices/web/).
 'use strict';
 
 var Module = (() => {

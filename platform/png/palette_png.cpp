@@ -51,7 +51,7 @@ std::optional<std::vector<std::uint8_t>> EncodePalettePng(const vga::Framebuffer
   return bytes;
 }
 
-bool WriteScreenPng(const std::string& path, const vga::Vga& adapter, std::string& error) {
+bool WriteScreenPng(const std::string& path, const vga::Adapter& adapter, std::string& error) {
   const auto bytes =
       EncodePalettePng(adapter.framebuffer, vga::CurrentScreenPalette(adapter), error);
   return bytes && output::WriteFileWhole(path, *bytes, error);

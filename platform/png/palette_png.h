@@ -18,7 +18,7 @@ std::optional<std::vector<std::uint8_t>> EncodePalettePng(const vga::Framebuffer
                                                           bool transparentBackground = false);
 
 // Encodes the adapter's screen as it shows now and writes it whole or not at all.
-bool WriteScreenPng(const std::string& path, const vga::Vga& adapter, std::string& error);
+bool WriteScreenPng(const std::string& path, const vga::Adapter& adapter, std::string& error);
 
 struct PalettePngImage {
   int width = 0;

@@ -1,4 +1,5 @@
-// Pixel memory of the 16-colour screen: one colour index (0..15) per pixel, row by row.
+// Pixel memory of the 16-colour screen: one colour index (0..15) per pixel, row by row. The four
+// bit planes hold the low four bits of whatever is drawn, so no pixel is ever above 15.
 #pragma once
 
 #include <cstdint>
@@ -18,11 +19,12 @@ struct Framebuffer {
 // Sizes the framebuffer and sets every pixel to colour index 0.
 void ResetFramebuffer(Framebuffer& framebuffer, int width, int height);
 
-// Sets pixels x1..x2 (inclusive, x1 <= x2) of row y to `colourIndex`, dropping what lies outside.
-void FillSpan(Framebuffer& framebuffer, int x1, int x2, int y, std::uint8_t colourIndex);
+// Sets pixels x1..x2 (inclusive, x1 <= x2) of row y to the low four bits of `colour`, dropping
+// what lies outside.
+void FillSpan(Framebuffer& framebuffer, int x1, int x2, int y, std::uint8_t colour);
 
-// Sets one pixel, dropped when outside.
-void PlotPixel(Framebuffer& framebuffer, int x, int y, std::uint8_t colourIndex);
+// Sets one pixel to the low four bits of `colour`, dropped when outside.
+void PlotPixel(Framebuffer& framebuffer, int x, int y, std::uint8_t colour);
 
 inline std::uint8_t PixelAt(const Framebuffer& framebuffer, int x, int y) {
   return framebuffer.pixels[static_cast<std::size_t>(y) * framebuffer.width + x];

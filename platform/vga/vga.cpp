@@ -2,9 +2,9 @@
 
 namespace vga {
 
-Vga TheAdapter;
+Adapter TheAdapter;
 
-void SetGraphicsMode(Vga& adapter, int width, int height) {
+void SetGraphicsMode(Adapter& adapter, int width, int height) {
   ResetFramebuffer(adapter.framebuffer, width, height);
   adapter.attributes = StandardAttributePalette;
   for (int index = 0; index < 64; ++index) {
@@ -12,7 +12,7 @@ void SetGraphicsMode(Vga& adapter, int width, int height) {
   }
 }
 
-ScreenPalette CurrentScreenPalette(const Vga& adapter) {
+ScreenPalette CurrentScreenPalette(const Adapter& adapter) {
   ScreenPalette palette;
   for (std::size_t c = 0; c < palette.size(); ++c) {
     const DacRegister& shown = adapter.dac.registers[adapter.attributes[c]];

@@ -20,23 +20,20 @@ struct Rgb8 {
 // The colours the screen shows for indices 0..15, 8 bits per channel.
 using ScreenPalette = std::array<Rgb8, 16>;
 
-struct Vga {
+struct Adapter {
   Framebuffer framebuffer;
   AttributePalette attributes = StandardAttributePalette;
   Dac dac;
 };
 
 // The one adapter of this machine: a plain global, so using it needs no first-use check.
-extern Vga TheAdapter;
-inline Vga& TheVga() {
-  return TheAdapter;
-}
+extern Adapter TheAdapter;
 
 // What a 640x480x16 mode set does: a blank screen of the given size, the standard attribute
 // palette, and the 64 standard colours in DAC registers 0..63.
-void SetGraphicsMode(Vga& adapter, int width, int height);
+void SetGraphicsMode(Adapter& adapter, int width, int height);
 
 // Colour index c as shown: DAC register attributes[c], widened to 8 bits per channel.
-ScreenPalette CurrentScreenPalette(const Vga& adapter);
+ScreenPalette CurrentScreenPalette(const Adapter& adapter);
 
 }  // namespace vga

@@ -1,15 +1,19 @@
 #include "tests/support/screen.h"
 
-#include "platform/backends/chooser.h"
-#include "platform/backends/headless.h"
 #include "platform/bgi.h"
+#include "platform/devices/chooser.h"
 #include "platform/library.h"
 
 namespace test {
 
+void GraphicsTest::TearDown() {
+  CloseGraph();
+  device::SetDeviceCandidates({});
+  bgi::SetPortTrace({});
+}
+
 void OpenHeadlessScreen(int width, int height) {
-  display::SetDisplayCandidates({[] { return display::MakeHeadlessDisplay(); }});
-  bgi::SetCanvasSize(width, height);
+  bgi::UseHeadlessCanvas(width, height);
   RegisterBGIdriver(EgaVgaDriver);
   std::int16_t driver = VGA;
   std::int16_t mode = VGAHi;
@@ -17,7 +21,7 @@ void OpenHeadlessScreen(int width, int height) {
 }
 
 std::vector<std::string> ScreenRows() {
-  const vga::Framebuffer& screen = vga::TheVga().framebuffer;
+  const vga::Framebuffer& screen = vga::TheAdapter.framebuffer;
   std::vector<std::string> rows;
   for (int y = 0; y < screen.height; ++y) {
     std::string row;
@@ -31,7 +35,7 @@ std::vector<std::string> ScreenRows() {
 }
 
 int RightmostLitColumn() {
-  const vga::Framebuffer& screen = vga::TheVga().framebuffer;
+  const vga::Framebuffer& screen = vga::TheAdapter.framebuffer;
   int rightmost = -1;
   for (int y = 0; y < screen.height; ++y) {
     for (int x = rightmost + 1; x < screen.width; ++x) {

@@ -1,6 +1,8 @@
 // Test helpers: a headless screen of any size, and its pixels as text.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -8,7 +10,14 @@
 
 namespace test {
 
-// Enters graphics mode on a headless display with a canvas of this size.
+// For tests that enter graphics mode: afterwards the library is as a program finds it, out of
+// graphics mode with no canvas set, no device candidates and no port trace.
+class GraphicsTest : public ::testing::Test {
+ protected:
+  void TearDown() override;
+};
+
+// Enters graphics mode on a headless device with a canvas of this size.
 void OpenHeadlessScreen(int width = vga::ScreenWidth, int height = vga::ScreenHeight);
 
 // Rows of the screen, one character per pixel: '.' for colour index 0, else its hex digit.

@@ -3,13 +3,13 @@ _varnok52() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
   local words
   if [ "$COMP_CWORD" -eq 1 ]; then
-    COMPREPLY=($(compgen -W "screenshot render export help --help --version" -- "$cur"))
+    COMPREPLY=($(compgen -W "screenshot render export sheet help --help --version" -- "$cur"))
     return
   fi
   case $prev in
     --palette) words="grey vga" ;;
     --format)
-      if [ "${COMP_WORDS[1]}" = export ]; then words="bdf"; else words="png txt ansi svg"; fi
+      if [ "${COMP_WORDS[1]}" = export ]; then words="bdf pcf otb ttf woff2"; else words="png txt ansi svg"; fi
       ;;
     --background) words="transparent opaque" ;;
     -o | --output) return ;; # a file name: the default completion
@@ -28,9 +28,10 @@ _varnok52() {
       words="$words --scale --format -o --output --quiet --help"
       ;;
     export) words="--format -o --output --help" ;;
+    sheet) words="-o --output --help" ;;
     screenshot) words="--help" ;;
     help)
-      [ "$COMP_CWORD" -eq 2 ] && COMPREPLY=($(compgen -W "screenshot render export help" -- "$cur"))
+      [ "$COMP_CWORD" -eq 2 ] && COMPREPLY=($(compgen -W "screenshot render export sheet help" -- "$cur"))
       return
       ;;
     *) return ;;

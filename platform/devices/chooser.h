@@ -1,0 +1,27 @@
+// The one place that decides which device graphics mode goes to.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/devices/device.h"
+
+namespace device {
+
+using DeviceFactory = std::function<std::unique_ptr<Device>()>;
+
+// The devices an interactive program tries first, best first: the window and the terminal (the
+// page in a browser), for the programs that link platform_interactive_devices; none otherwise.
+std::vector<DeviceFactory> InteractiveDevices();
+
+// The devices to try, best first, in place of InteractiveDevices(). Headless is only used
+// when a tool asks for it.
+void SetDeviceCandidates(std::vector<DeviceFactory> candidates);
+
+// Opens the first candidate that works. Null when none does, with `reason` naming why each
+// failed ("no devices" when there are none).
+std::unique_ptr<Device> OpenFirstDevice(std::string& reason);
+
+}  // namespace device

@@ -1,0 +1,52 @@
+// The control sequences the terminal device writes, each spelled here once. The fixed ones are
+// constant byte strings, so that signal handlers can write them too.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace terminal::sequences {
+
+inline constexpr std::string_view ControlSequenceIntroducer = "\x1b[";
+// Sixel images are device control strings; kitty graphics commands and their replies are
+// application program commands starting with "G". Both end with the string terminator.
+inline constexpr std::string_view DeviceControlString = "\x1bP";
+inline constexpr std::string_view GraphicsCommand = "\x1b_G";
+inline constexpr std::string_view StringTerminator = "\x1b\\";
+
+// Cursor home, then the whole screen erased.
+inline constexpr std::string_view ClearScreen = "\x1b[H\x1b[2J";
+inline constexpr std::string_view ShowCursor = "\x1b[?25h";
+inline constexpr std::string_view HideCursor = "\x1b[?25l";
+// DECSC and DECRC (ESC 7, ESC 8): the cursor's position kept and gone back to.
+inline constexpr std::string_view SaveCursor = "\x1b\x37";
+inline constexpr std::string_view RestoreCursor = "\x1b\x38";
+// Colours and every other character attribute back to the terminal's defaults.
+inline constexpr std::string_view ResetAttributes = "\x1b[0m";
+
+// The probe's questions: a kitty graphics query for a 1x1 image under the id below (kitty answers
+// "ESC _ G i=31;OK ESC \"), and the primary device attributes request, which every terminal
+// answers.
+inline constexpr std::string_view KittyQueryReply = "\x1b_Gi=31;OK";
+inline constexpr std::string_view KittyQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+inline constexpr std::string_view PrimaryDeviceAttributes = "\x1b[c";
+// How the attributes reply begins: "ESC [ ? n ; ... c".
+inline constexpr std::string_view AttributesReplyStart = "\x1b[?";
+
+// Row and column count from 1, as the terminal does.
+inline std::string CursorTo(int row, int column = 1) {
+  return std::string(ControlSequenceIntroducer) + std::to_string(row) + ";" +
+         std::to_string(column) + "H";
+}
+inline std::string CursorUp(int rows) {
+  return std::string(ControlSequenceIntroducer) + std::to_string(rows) + "A";
+}
+inline std::string CursorDown(int rows) {
+  return std::string(ControlSequenceIntroducer) + std::to_string(rows) + "B";
+}
+// Select graphic rendition with `parameters` such as "38;2;255;0;0".
+inline std::string SelectGraphicRendition(std::string_view parameters) {
+  return std::string(ControlSequenceIntroducer) + std::string(parameters) + "m";
+}
+
+}  // namespace terminal::sequences

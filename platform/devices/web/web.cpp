@@ -1,0 +1,95 @@
+#include "platform/devices/web/web.h"
+
+#include <emscripten.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/console_wait.h"
+
+namespace {
+
+// True when the page has a canvas with a 2D context; then it is cleared, like a mode set.
+EM_JS(int, OpenPageCanvas, (), {
+  const canvas = Module['canvas'];
+  const context = canvas instanceof HTMLCanvasElement ? canvas.getContext('2d') : null;
+  if (!context) return 0;
+  context.clearRect(0, 0, canvas.width, canvas.height);
+  return 1;
+});
+
+EM_JS(void, ShowPageFrame, (const std::uint8_t* rgba, int width, int height), {
+  const canvas = Module['canvas'];
+  if (canvas.width != width || canvas.height != height) {
+    canvas.width = width;
+    canvas.height = height;
+  }
+  const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+  canvas.getContext('2d').putImageData(new ImageData(pixels, width, height), 0, 0);
+  // The first frame's time since navigation (benchmarks), and the sign that the wait has begun.
+  if (performance.getEntriesByName('varnok52-first-frame').length == 0) {
+    performance.mark('varnok52-first-frame');
+  }
+});
+
+// The page's text mode: an empty screen.
+EM_JS(void, ClearPageCanvas, (), {
+  const canvas = Module['canvas'];
+  canvas.getContext('2d').clearRect(0, 0, canvas.width, canvas.height);
+});
+
+// 1 for a break, else 0 with one keystroke taken.
+EM_ASYNC_JS(int, TakePageKey, (), { return await varnok52Keyboard.take(); });
+
+class WebDevice final : public device::Device {
+ public:
+  bool Open(std::string& reason) override {
+    if (OpenPageCanvas()) return true;
+    reason = "the page has no canvas";
+    return false;
+  }
+
+  void Present(const vga::Adapter& adapter) override {
+    const vga::Framebuffer& framebuffer = adapter.framebuffer;
+    const vga::ScreenPalette palette = vga::CurrentScreenPalette(adapter);
+    rgba_.resize(framebuffer.pixels.size() * 4);
+    std::uint8_t* out = rgba_.data();
+    for (const std::uint8_t index : framebuffer.pixels) {
+      const vga::Rgb8& colour = palette[index];
+      *out++ = colour.red;
+      *out++ = colour.green;
+      *out++ = colour.blue;
+      *out++ = 255;
+    }
+    ShowPageFrame(rgba_.data(), framebuffer.width, framebuffer.height);
+  }
+
+  device::WaitResult WaitForKey(const vga::Adapter& adapter) override {
+    Present(adapter);
+    return TakePageKey() ? device::WaitResult::Break : device::WaitResult::Keystroke;
+  }
+
+  void Close() override { ClearPageCanvas(); }
+
+ private:
+  std::vector<std::uint8_t> rgba_;  // the frame as the canvas takes it: red, green, blue, alpha
+};
+
+}  // namespace
+
+namespace device {
+
+std::unique_ptr<Device> MakeWebDevice() {
+  return std::make_unique<WebDevice>();
+}
+
+}  // namespace device
+
+namespace console {
+
+// In a browser the page's keyboard is the keyboard, device or not.
+device::WaitResult WaitForConsoleKey() {
+  return TakePageKey() ? device::WaitResult::Break : device::WaitResult::Keystroke;
+}
+
+}  // namespace console

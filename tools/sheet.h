@@ -1,0 +1,21 @@
+// `varnok52 sheet`: every glyph of the font at once, as xfd shows a font.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "tools/command_parser.h"
+
+namespace tools {
+
+struct SheetArguments {
+  std::optional<std::string> output;  // none: shown in the terminal
+};
+
+// The `sheet` command of the command line.
+Command SheetCommand();
+
+// Draws the sheet on a fresh screen and writes or shows it. Throws UsageError or Failure.
+void Sheet(const SheetArguments& arguments);
+
+}  // namespace tools
