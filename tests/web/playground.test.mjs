@@ -86,7 +86,8 @@ const cases = [
     scale: 1, palette: 'vga' },
 ];
 
-let chunkedSeen = false;
+// Its PNG's data spans several IDAT chunks.
+const chunked = cases[5];
 for (const options of cases) {
   const name = JSON.stringify(options).slice(0, 110);
   test(`as render draws and writes it: ${name}`, async () => {
@@ -103,15 +104,11 @@ for (const options of cases) {
     const downloaded = await downloadPng(run.page);
     assert.ok(downloaded.equals(expected),
       `the PNG is render's, byte for byte (${downloaded.length} bytes, render ${expected.length})`);
-    chunkedSeen ||= idatChunks(expected) > 1;
+    if (options === chunked) assert.ok(idatChunks(expected) > 1, 'several IDAT chunks');
     assert.deepEqual(run.errors, []);
     await run.close();
   });
 }
-
-test('the table holds a PNG whose data spans several IDAT chunks', () => {
-  assert.ok(chunkedSeen);
-});
 
 test('what is typed and chosen goes into the URL; the URL brings it back', async () => {
   const run = await openPlayground();
@@ -182,12 +179,20 @@ test('the font files the build made are offered, byte for byte', async () => {
   await run.close();
 });
 
-test('the headings are in the font (the WOFF2 when the build made one) and keep their text',
-  async () => {
-    const run = await openPlayground();
+// Without the WOFF2 (a page built without font files) the renderer draws the headings.
+for (const withheld of [false, true]) {
+  test(`the headings are in the font${withheld ? ', drawn when the WOFF2 is missing,' : ''} ` +
+       'and keep their text', async () => {
+    assert.ok(fs.existsSync(path.join(path.dirname(tool), 'varnok52.woff2')),
+      'the build makes the WOFF2');
+    const run = await site.open({
+      path: 'font.html',
+      prepare: (page) => withheld && page.route('**/varnok52.woff2',
+        (route) => route.fulfill({ status: 404 })),
+    });
+    await run.page.waitForFunction(() => document.body.dataset.ready === 'true');
     assert.equal(await run.page.getByRole('heading', { level: 1 }).textContent(),
       'VARNOK52 font playground');
-    const woff2 = fs.existsSync(path.join(path.dirname(tool), 'varnok52.woff2'));
     const shown = await run.page.evaluate(() => [...document.querySelectorAll('h1, h2')].map(
       (heading) => ({
         family: getComputedStyle(heading).fontFamily,
@@ -195,13 +200,15 @@ test('the headings are in the font (the WOFF2 when the build made one) and keep 
           face.status === 'loaded'),
         picture: Boolean(heading.querySelector('canvas[aria-hidden="true"]')),
       })));
+    assert.equal(shown.length, 2);
     for (const heading of shown) {
-      assert.deepEqual(heading, woff2
-        ? { family: 'VARNOK52, monospace', loaded: true, picture: false }
-        : { family: heading.family, loaded: false, picture: true });
+      assert.deepEqual(heading, withheld
+        ? { family: heading.family, loaded: false, picture: true }
+        : { family: 'VARNOK52, monospace', loaded: true, picture: false });
     }
     await run.close();
   });
+}
 
 // axe-core's checks of names, labels and contrast, in Chromium, on both pages and sizes.
 const axeScript = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
