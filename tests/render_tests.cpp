@@ -45,11 +45,11 @@ Picture ReadPicture(const std::string& path) {
   return picture;
 }
 
-// Runs `varnok52 render ARGS -o FILE -- TEXT` and reads the picture back.
+// Runs `varnok52 render --quiet ARGS -o FILE -- TEXT` and reads the picture back.
 Picture Render(const std::string& text, std::vector<std::string> args = {}) {
   test::TemporaryDirectory directory;
   const std::string path = directory.path() + "/render.png";
-  args.insert(args.begin(), "render");
+  args.insert(args.begin(), {"render", "--quiet"});
   args.insert(args.end(), {"-o", path, "--", text});
   const test::ProcessResult result = test::RunTool(args);
   EXPECT_EQ(result.exitStatus, 0) << result.err;
@@ -219,6 +219,28 @@ TEST(RenderTest, ClipsAtEveryCanvasEdge) {
   // The pen moves on past the left edge: W ends off the canvas, the I after it shows.
   const Picture pastEdge = Render("WI", {"--at", "-20,0", "--size", "8x15"});
   EXPECT_EQ(pastEdge.rows[0], ".f......");
+}
+
+TEST(RenderTest, NothingOfAGlyphPastTheSixteenBitRangeIsDrawn) {
+  // Glyphs whose runs reach past x = 32767 draw nothing anywhere on the canvas; the pen wraps on,
+  // so the I after A lands at 32760 + 16 + 32760 - 65536 = 0.
+  const std::vector<std::string> size = {"--palette", "vga", "--size", "640x20"};
+  struct Case {
+    const char* text;
+    const char* at;
+    const char* spacing;
+    const char* expected;  // the same picture drawn at 0,0
+  };
+  const Case cases[] = {
+      {"A", "32760,0", "1", ""},
+      {"W8", "32755,3", "1", ""},
+      {"AI", "32760,0", "32760", "I"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = size;
+    args.insert(args.end(), {"--at", c.at, "--spacing", c.spacing});
+    EXPECT_EQ(Render(c.text, args).rows, Render(c.expected, size).rows) << c.text << " at " << c.at;
+  }
 }
 
 TEST(RenderTest, PalettesAreTheDemosGreysOrTheModesColours) {

@@ -16,15 +16,12 @@ void CheckPictureOutput(const std::optional<std::string>& output) {
   }
 }
 
-void PresentCanvas(const std::optional<std::string>& output,
-                   std::optional<terminal::TerminalMode> mode) {
+void PresentCanvas(const std::optional<std::string>& output) {
   const vga::Adapter& screen = vga::TheAdapter;
   const vga::ScreenPalette colours = vga::CurrentScreenPalette(screen);
   std::string error;
   if (!output) {
-    if (!terminal::ShowPictureInTerminal(screen.framebuffer, colours, mode, error)) {
-      throw Failure(error);
-    }
+    if (!terminal::ShowPictureInTerminal(screen.framebuffer, colours, std::nullopt, error)) throw Failure(error);
     return;
   }
   const auto png = png::EncodePalettePng(screen.framebuffer, colours, error);

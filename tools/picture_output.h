@@ -4,8 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/devices/terminal/terminal.h"
-
 namespace tools {
 
 // Before anything is drawn: a UsageError when `output` names no file, or when there is none and
@@ -13,8 +11,7 @@ namespace tools {
 void CheckPictureOutput(const std::optional<std::string>& output);
 
 // The canvas as it is now, through its current palette, as a palette PNG to `output`, or shown in
-// the terminal when there is none (in `mode`, else the terminal's best). Throws Failure.
-void PresentCanvas(const std::optional<std::string>& output,
-                   std::optional<terminal::TerminalMode> mode = std::nullopt);
+// the terminal when there is none. Throws Failure.
+void PresentCanvas(const std::optional<std::string>& output);
 
 }  // namespace tools
