@@ -21,7 +21,9 @@ void PresentCanvas(const std::optional<std::string>& output) {
   const vga::ScreenPalette colours = vga::CurrentScreenPalette(screen);
   std::string error;
   if (!output) {
-    if (!terminal::ShowPictureInTerminal(screen.framebuffer, colours, std::nullopt, error)) throw Failure(error);
+    if (!terminal::ShowPictureInTerminal(screen.framebuffer, colours, std::nullopt, error)) {
+      throw Failure(error);
+    }
     return;
   }
   const auto png = png::EncodePalettePng(screen.framebuffer, colours, error);
