@@ -6,13 +6,14 @@ line. Usage: modes_test.py DEMO TOOL"""
 import fcntl
 import os
 import select
+import signal
 import struct
 import subprocess
 import sys
 import termios
 import time
 
-from terminal_check import Checks
+from terminal_check import Checks, wait_for
 
 DEMO, TOOL = (os.path.abspath(path) for path in sys.argv[1:3])
 MODES = ("kitty", "sixel", "sextants", "blocks", "ascii")
@@ -63,8 +64,9 @@ def run(command, environment, rows, columns, pixels=(0, 0), key=b"q", timeout=30
             sent = True
         elif reap(os.WNOHANG):
             break
-    if not reap(os.WNOHANG):
-        process.kill()
+    # The output ends a moment before the process does.
+    if not wait_for(lambda: reap(os.WNOHANG), timeout=10):
+        os.kill(process.pid, signal.SIGKILL)  # not process.kill(), which would reap it
     _, status, usage = reap(0)
     process.returncode = 0  # reaped above
     os.close(master)
