@@ -604,7 +604,8 @@ void CheckSymbolPicture(const Screen& picture, const TerminalCase& window, termi
   EXPECT_EQ(shown.rows, rows);
   EXPECT_EQ(shown.columns, columns);
   // Nothing scrolls, and no more cells than one pixel per sub-cell needs.
-  const int subColumns = ascii ? 1 : 2;
+  // Half blocks split a cell in two rows, quadrants in 2 x 2, sextants in 2 x 3.
+  const int subColumns = ascii || set == terminal::SymbolSet::Halves ? 1 : 2;
   const int subRows = ascii ? 1 : set == terminal::SymbolSet::Sextants ? 3 : 2;
   const int maxColumns = std::max(1, std::min(window.columns, w / subColumns));
   const int maxRows = std::max(1, std::min(window.rows - 1, h / subRows));
@@ -670,6 +671,7 @@ TEST(TerminalPictureTest, EveryPictureSizeFitsEveryTerminalAndShowsThePicture) {
       {"sixel", terminal::Graphics::Sixel, terminal::SymbolSet::Blocks},
       {"sextants", terminal::Graphics::Symbols, terminal::SymbolSet::Sextants},
       {"blocks", terminal::Graphics::Symbols, terminal::SymbolSet::Blocks},
+      {"halves", terminal::Graphics::Symbols, terminal::SymbolSet::Halves},
       {"ascii", terminal::Graphics::Symbols, terminal::SymbolSet::Ascii},
   };
   for (const int width : widths) {

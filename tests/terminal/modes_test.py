@@ -5,6 +5,7 @@ claim (1x1, 10000x10000, 65535x65535) without crashing or growing huge; bad mode
 line. Usage: modes_test.py DEMO TOOL"""
 import fcntl
 import os
+import re
 import select
 import signal
 import struct
@@ -91,6 +92,13 @@ def main():
         checks.expect(picture and set(picture) <= set(b" .:-=+*#%@"),
                       f"{label}: plain ASCII shades only", repr(picture[:80]))
         checks.expect(any(c != ord(" ") for c in picture), f"{label}: something is drawn")
+
+    # The Linux console's font has the half blocks but no quadrants.
+    status, output, _ = run([DEMO], {"TERM": "linux"}, 24, 80)
+    text = re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]", b"", output).decode("utf-8", "replace")
+    used = set(text) - set("\r\n")
+    checks.expect(status == 0 and used and used <= set(" \u2580\u2584\u2588"),
+                  "TERM=linux: half blocks only", repr(sorted(used))[:200])
 
     # Whatever the terminal says, no more cells than the picture's pixels need.
     for rows, columns, pixels in ((1, 1, (0, 0)), (10000, 10000, (0, 0)),

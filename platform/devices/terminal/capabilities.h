@@ -7,6 +7,7 @@ enum class Graphics { Kitty, Sixel, Symbols };
 
 // What draws the picture where there are no pixel graphics.
 enum class SymbolSet {
+  Halves,    // upper and lower half blocks only, as on the Linux console
   Blocks,    // half and quadrant blocks, which every terminal font has
   Sextants,  // sextants too, for terminals known to have them
   Ascii,     // plain characters without colour, and no escape sequence at all

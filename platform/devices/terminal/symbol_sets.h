@@ -15,6 +15,8 @@ struct SymbolShapes {
   std::string_view (*symbol)(unsigned mask);  // UTF-8
 };
 
+// The upper and lower half blocks and the full block: all the Linux console's font has.
+const SymbolShapes& HalfShapes();
 // Half and quadrant blocks, U+2580-U+259F: in every common terminal font.
 const SymbolShapes& QuadrantShapes();
 // Sextants, U+1FB00-U+1FB3B (Unicode 13), and the halves and blocks they leave out.

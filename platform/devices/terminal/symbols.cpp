@@ -131,22 +131,34 @@ std::string AsciiPicture(const vga::Framebuffer& framebuffer, const vga::ScreenP
 
 }  // namespace
 
-SubCells SubCellsOf(SymbolSet set) {
+namespace {
+
+const SymbolShapes* ShapesOf(SymbolSet set) {
   switch (set) {
+    case SymbolSet::Halves:
+      return &HalfShapes();
     case SymbolSet::Blocks:
-      return {QuadrantShapes().columns, QuadrantShapes().rows};
+      return &QuadrantShapes();
     case SymbolSet::Sextants:
-      return {SextantShapes().columns, SextantShapes().rows};
+      return &SextantShapes();
     case SymbolSet::Ascii:
       break;
   }
-  return {1, 1};
+  return nullptr;
+}
+
+}  // namespace
+
+SubCells SubCellsOf(SymbolSet set) {
+  const SymbolShapes* shapes = ShapesOf(set);
+  return shapes ? SubCells{shapes->columns, shapes->rows} : SubCells{1, 1};
 }
 
 std::string SymbolPicture(const vga::Framebuffer& framebuffer, const vga::ScreenPalette& palette,
                           int columns, int rows, SymbolSet set, ColourDepth depth) {
-  if (set == SymbolSet::Ascii) return AsciiPicture(framebuffer, palette, columns, rows);
-  const SymbolShapes& shapes = set == SymbolSet::Sextants ? SextantShapes() : QuadrantShapes();
+  const SymbolShapes* chosen = ShapesOf(set);
+  if (!chosen) return AsciiPicture(framebuffer, palette, columns, rows);
+  const SymbolShapes& shapes = *chosen;
   const int across = columns * shapes.columns;
   AreaAverage average(framebuffer, palette, across, rows * shapes.rows);
   // One cell row's sub-cells, sub-row by sub-row.

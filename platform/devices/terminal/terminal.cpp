@@ -49,6 +49,8 @@ Capabilities Ask(const Session& session, std::optional<TerminalMode> mode, std::
   }
   if (KnownToHaveSextants(Environment("TERM"), Environment("TERM_PROGRAM"))) {
     capabilities.symbols = SymbolSet::Sextants;
+  } else if (Environment("TERM") == "linux") {
+    capabilities.symbols = SymbolSet::Halves;  // its font has no quadrants
   }
   if (!mode) return capabilities;
   switch (*mode) {
