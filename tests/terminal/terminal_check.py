@@ -58,10 +58,11 @@ SGR = re.compile(r"\x1b\[([0-9;]*)m")
 
 def cells(captured):
     """capture-pane -p -e output as rows of (character, foreground, background), colours as RGB
-    or None for the terminal's default."""
+    or None for the terminal's default. Attributes carry over from one line to the next, as
+    tmux writes only what changes."""
     rows = []
+    fg = bg = None
     for line in captured.split("\n"):
-        fg = bg = None
         row = []
         at = 0
         while at < len(line):
