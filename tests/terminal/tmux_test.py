@@ -25,8 +25,8 @@ class Pane:
 
     def __init__(self, server, name, folder, colorterm="truecolor", before="", redirect=""):
         self.server, self.name, self.folder = server, name, folder
-        script = (f"cd {folder}; echo {SHELL_OUTPUT}; stty -g > before; {before} {DEMO} {redirect}; "
-                  "echo $? > status; "
+        script = (f"cd {folder}; echo {SHELL_OUTPUT}; stty -g > before; "
+                  f"{before} {DEMO} {redirect}; echo $? > status; "
                   "stty -g > after; stty -icanon min 0 time 3; dd bs=256 count=1 of=leftover "
                   "2>/dev/null; stty \"$(cat after)\"; echo > done; exec sleep 600")
         environment = ["-e", f"COLORTERM={colorterm}"] if colorterm else []

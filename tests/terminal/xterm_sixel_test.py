@@ -60,7 +60,8 @@ def run_case(display, environment, terminal_command, geometry, png_path, resize_
         wait_for(lambda: os.path.exists(f"{folder}/winsize")
                  and open(f"{folder}/winsize").read().strip())
         winsize = tuple(map(int, open(f"{folder}/winsize").read().split()))
-        checks.expect(winsize[2] > 0, f"{label}: the terminal tells its size in pixels", str(winsize))
+        checks.expect(winsize[2] > 0, f"{label}: the terminal tells its size in pixels",
+                      str(winsize))
         check_picture(label, display, folder, winsize, png_path)
         if resize_to:
             # A live resize, in cells: the same cells, fewer of them.
