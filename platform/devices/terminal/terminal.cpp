@@ -30,13 +30,16 @@ std::string_view Environment(const char* name) {
   return value ? value : "";
 }
 
-Capabilities Ask(const Session& session, std::string& typeAhead) {
+// Keys typed while the terminal answers stay in `keys`.
+Capabilities Ask(const Session& session, KeyReader& keys) {
   Capabilities capabilities;
   capabilities.depth = ColourDepthFrom(Environment("COLORTERM"), Environment("TERM"));
   if (WorthProbing(Environment("TERM"))) {
-    ProbeResult probe = ProbeGraphics(session.input(), session.output());
+    const WindowSize window = session.Size();
+    const ProbeResult probe = ProbeTerminal(keys, session.output(), window.columns, window.rows);
     capabilities.graphics = probe.graphics;
-    typeAhead = std::move(probe.typeAhead);
+    capabilities.cellWidth = probe.cellWidth;
+    capabilities.cellHeight = probe.cellHeight;
   }
   return capabilities;
 }
@@ -135,9 +138,8 @@ class TerminalDevice final : public device::Device {
       reason = "terminal: " + reason;
       return false;
     }
-    std::string typeAhead;
-    capabilities_ = Ask(*session_, typeAhead);
-    keys_.emplace(session_->input(), std::move(typeAhead));
+    keys_.emplace(session_->input());
+    capabilities_ = Ask(*session_, *keys_);
     return true;
   }
 
@@ -169,6 +171,8 @@ class TerminalDevice final : public device::Device {
         case KeyEvent::Keystroke:
           return device::WaitResult::Keystroke;
         case KeyEvent::Gone:
+        case KeyEvent::Timeout:
+        case KeyEvent::Reply:
           return device::WaitResult::CloseRequest;
         case KeyEvent::Woken:
           if (session_->TakeRedraw()) Present(adapter);
@@ -204,8 +208,9 @@ bool ShowPictureInTerminal(const vga::Framebuffer& framebuffer, const vga::Scree
   const std::unique_ptr<Session> session =
       Session::Open({.hideCursor = false, .interruptRestores = true}, error);
   if (!session) return false;
-  std::string typeAhead;
-  const Capabilities capabilities = Ask(*session, typeAhead);
+  // Keys typed meanwhile go back to the terminal for the shell when `keys` ends.
+  KeyReader keys(session->input());
+  const Capabilities capabilities = Ask(*session, keys);
   int rows = 0;
   const std::string picture =
       Picture(capabilities, framebuffer, palette, session->Size(), 0, rows, error);
