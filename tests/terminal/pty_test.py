@@ -222,6 +222,7 @@ def ignored_case():
                           f"{label}: ignored while waiting" if ignore else f"{label}: handled")
             os.kill(run.process.pid, number)
             if ignore:
+                checks.expect(wait_for(run.waiting_for_a_key), f"{label}: still waiting")
                 run.type(b"k")
             got = run.finish()
             checks.expect(got == status, f"{label}: status {status}", str(got))
@@ -231,8 +232,9 @@ def ignored_case():
 
 
 def stop_burst_case():
-    """200 stops and continues 5 ms apart: the demo goes on, raw, ends on a key, all restored."""
-    for attempt in range(3):
+    """200 pairs of a stop and a continue at once, 5 ms apart: the demo goes on, raw, ends on a
+    key, all restored."""
+    for attempt in range(5):
         label = f"burst {attempt + 1}"
         run = Run([DEMO])
         try:
@@ -241,7 +243,6 @@ def stop_burst_case():
             raw = termios.tcgetattr(run.slave)
             for _ in range(200):
                 os.kill(run.process.pid, signal.SIGTSTP)
-                time.sleep(0.005)
                 os.kill(run.process.pid, signal.SIGCONT)
                 time.sleep(0.005)
                 run.read(0)

@@ -2,9 +2,13 @@
 // found on every way out that lets us.
 #pragma once
 
+#include <signal.h>
+
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/file_descriptor.h"
 
 namespace terminal {
 
@@ -13,6 +17,21 @@ struct WindowSize {
   int rows = 24;
   int pixelWidth = 0;  // 0 when the terminal does not tell
   int pixelHeight = 0;
+};
+
+// The signals the session handles that are sent from outside (SIGTERM, SIGHUP, SIGQUIT, SIGINT,
+// SIGTSTP, SIGCONT, SIGWINCH) blocked in the calling thread while this lives. A thread started
+// meanwhile keeps them blocked for good: only the main thread may take them, or a stop and a
+// continue could run at once in two threads.
+class SentSignalsBlocked {
+ public:
+  SentSignalsBlocked();
+  ~SentSignalsBlocked();
+  SentSignalsBlocked(const SentSignalsBlocked&) = delete;
+  SentSignalsBlocked& operator=(const SentSignalsBlocked&) = delete;
+
+ private:
+  sigset_t before_;
 };
 
 class Session {
@@ -29,8 +48,10 @@ class Session {
   static std::unique_ptr<Session> Open(const Options& options, std::string& reason);
 
   // Restores the settings exactly as they were, shows the cursor again and puts the signal
-  // handlers back. SIGTERM, SIGHUP and SIGQUIT do the same and then end the program by that
-  // signal; SIGTSTP restores, stops, and on SIGCONT the terminal is taken over again.
+  // handlers back. SIGTERM, SIGHUP, SIGQUIT and the crash signals (SIGABRT, SIGTRAP, SIGSEGV,
+  // SIGBUS, SIGFPE) do the same and then end the program by that signal; SIGTSTP restores and
+  // stops, and SIGCONT takes the terminal over again, in the order they were sent, however
+  // close together. A signal ignored when the session opens stays ignored.
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -56,12 +77,15 @@ class Session {
   };
 
  public:
-  Session(Key, int input, bool ownsInput, int output);
+  Session(Key, int input, os::FileDescriptor ownedInput, int output, os::FileDescriptor redrawRead,
+          os::FileDescriptor redrawWrite);
 
  private:
   int input_;
-  bool ownsInput_;
+  os::FileDescriptor ownedInput_;  // /dev/tty, when keys come from there
   int output_;
+  os::FileDescriptor redrawRead_;
+  os::FileDescriptor redrawWrite_;
   bool gone_ = false;
 };
 

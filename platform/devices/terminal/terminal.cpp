@@ -101,6 +101,8 @@ Placement SymbolPlacement(const WindowSize& window, int width, int height) {
 std::string Picture(const Capabilities& capabilities, const vga::Framebuffer& framebuffer,
                     const vga::ScreenPalette& palette, const WindowSize& window,
                     std::uint32_t imageId, int& rows, std::string& error) {
+  // Worker threads the encoders start (libchafa's) must leave the session's signals alone.
+  const SentSignalsBlocked workersLeaveThem;
   switch (capabilities.graphics) {
     case Graphics::Kitty: {
       const Placement placement = PixelPlacement(window, framebuffer.width, framebuffer.height);
