@@ -90,14 +90,16 @@ class Run:
             return None
 
     def waiting_for_a_key(self):
-        """The demo blocks in poll with nothing more to write."""
+        """The demo blocks in poll with nothing more to write (where the kernel does not say
+        where it sleeps, "0", sleeping after a quiet while)."""
         while self.read(0.05):
             pass
         try:
             with open(f"/proc/{self.process.pid}/wchan") as f:
-                return "poll" in f.read() and self.state() == "S"
+                where = f.read()
         except FileNotFoundError:
             return False
+        return ("poll" in where or where == "0") and self.state() == "S"
 
     def answer_probe(self, reply=SYMBOLS, typed=b""):
         self.read_until(PROBE_END)

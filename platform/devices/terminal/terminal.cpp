@@ -172,13 +172,13 @@ class TerminalDevice final : public device::Device {
       switch (keys_->Next(wake, key)) {
         case KeyEvent::Keystroke:
           return device::WaitResult::Keystroke;
-        case KeyEvent::Gone:
-        case KeyEvent::Timeout:
-        case KeyEvent::Reply:
-          return device::WaitResult::CloseRequest;
         case KeyEvent::Woken:
           if (session_->TakeRedraw()) Present(adapter);
           break;
+        case KeyEvent::Gone:
+        case KeyEvent::Timeout:  // none without a timeout
+        case KeyEvent::Reply:    // replies are dropped
+          return device::WaitResult::CloseRequest;
       }
     }
   }
