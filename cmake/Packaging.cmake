@@ -1,23 +1,43 @@
 # `cpack -G DEB` in the build folder makes a Debian package of what `cmake --install` installs.
-set(VARNOK52_PACKAGE_MAINTAINER "VARNOK52 maintainers <maintainers@varnok52.invalid>"
+set(VARNOK52_PACKAGE_MAINTAINER
+    "Seed a51360fe maintainers <maintainers@users.noreply.c-seed-a51360fe.example>"
     CACHE STRING "Maintainer named in the Debian package")
+set(VARNOK52_PACKAGE_RELEASE 1 CACHE STRING "Debian revision of the package")
+
+# The Debian changelog's newest entry must be this version: a new version needs its entry.
+set(debian_changelog ${PROJECT_SOURCE_DIR}/packaging/debian/changelog)
+file(STRINGS ${debian_changelog} changelog_head LIMIT_COUNT 1)
+if(NOT changelog_head MATCHES "^varnok52 \\(${PROJECT_VERSION}-${VARNOK52_PACKAGE_RELEASE}\\) ")
+  message(FATAL_ERROR "packaging/debian/changelog begins \"${changelog_head}\": add an entry for "
+                      "${PROJECT_VERSION}-${VARNOK52_PACKAGE_RELEASE}")
+endif()
+set(package_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/varnok52)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright DESTINATION ${package_doc_dir})
+varnok52_install_gzipped(${debian_changelog} ${package_doc_dir} RENAME changelog.Debian)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME varnok52)
 
 set(CPACK_PACKAGE_NAME varnok52)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "VARNOK52 VGA font demo, text renderer and BDF font")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "1996 VGA font demo, text renderer and its pixel font")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-  "The 1996 VARNOK52 VGA font demo rebuilt on an emulated 640x480x16 VGA screen\n"
-  "(varnok52-demo), and varnok52, which draws any text with the font as a palette\n"
-  "PNG, writes the demo screen, and exports the font as a BDF bitmap font, also\n"
-  "installed under /usr/share/fonts/varnok52.")
+  "The 1996 VARNOK52 VGA font demo rebuilt on an emulated 640x480x16 VGA\n"
+  "screen (varnok52-demo), and varnok52, which draws any text with the font\n"
+  "as a palette PNG, writes the demo screen, shows the whole font on a sheet\n"
+  "and exports the font.\n"
+  ".\n"
+  "The font is installed under /usr/share/fonts as TrueType and WOFF2 (one\n"
+  "square per pixel, crisp at 15 pixels per em and its multiples), as a\n"
+  "bitmap-only OpenType font (OTB), and as PCF and BDF for X11.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
 
+# No Homepage field: the project has no web site of its own.
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${VARNOK52_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${VARNOK52_PACKAGE_RELEASE})
 # The run-time libraries the programs link against, found by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 

@@ -1,19 +1,26 @@
 #include "platform/output_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
+#include <csignal>
 #include <cstring>
-#include <vector>
+#include <optional>
+#include <string_view>
 
 #include "platform/file_descriptor.h"
 
 namespace output {
 namespace {
+
+constexpr int SymbolicLinkLimit = 40;  // as the kernel's own path walk
+constexpr std::array EndingSignals = {SIGINT, SIGTERM, SIGHUP};
+constexpr int NameAttempts = 100;
 
 std::string Failure(const std::string& path, int error) {
   return "cannot write " + path + ": " + std::strerror(error);
@@ -25,44 +32,284 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool WriteToExisting(const std::string& path, std::span<const std::uint8_t> bytes,
-                     std::string& error) {
-  os::FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
-  if (file.get() < 0 || !WriteAll(file.get(), bytes) || !file.Close()) {
-    error = Failure(path, errno);
-    return false;
-  }
-  return true;
+std::string NameOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool ReplaceAtomically(const std::string& target, const std::string& shownPath,
-                       std::span<const std::uint8_t> bytes, std::string& error) {
-  std::string temporary = FolderOf(target) + "/.varnok52-XXXXXX";
-  std::vector<char> name(temporary.begin(), temporary.end());
-  name.push_back('\0');
-  os::FileDescriptor file(::mkostemp(name.data(), O_CLOEXEC));
-  if (file.get() < 0) {
-    error = Failure(shownPath, errno);
-    return false;
+// The descriptor a name like /dev/stdout stands for, which must be written as it is: opening the
+// name anew would lose an append and replacing it would replace whatever the shell opened.
+std::optional<int> DescriptorNamed(std::string_view path) {
+  if (path == "/dev/stdin") return STDIN_FILENO;
+  if (path == "/dev/stdout") return STDOUT_FILENO;
+  if (path == "/dev/stderr") return STDERR_FILENO;
+  for (const std::string_view folder : {"/dev/fd/", "/proc/self/fd/"}) {
+    if (!path.starts_with(folder)) continue;
+    const std::string_view number = path.substr(folder.size());
+    int fd = 0;
+    for (const char digit : number) {
+      if (digit < '0' || digit > '9' || fd > (INT_MAX - 9) / 10) return std::nullopt;
+      fd = fd * 10 + (digit - '0');
+    }
+    if (!number.empty() && std::to_string(fd) == number) return fd;
   }
-  temporary = name.data();
+  return std::nullopt;
+}
 
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  const bool written = ::fchmod(file.get(), 0666 & ~mask) == 0 && WriteAll(file.get(), bytes) &&
-                       ::fsync(file.get()) == 0;
-  const int writeError = errno;
-  if (!file.Close() || !written || ::rename(temporary.c_str(), target.c_str()) != 0) {
-    error = Failure(shownPath, written ? errno : writeError);
-    ::unlink(temporary.c_str());
-    return false;
+// Where the output goes after following symbolic links at the end of the path, as open() does.
+struct Target {
+  std::string path;
+  std::optional<int> descriptor;
+};
+
+int Resolve(std::string path, Target& target) {
+  for (int links = 0; links <= SymbolicLinkLimit; ++links) {
+    target.descriptor = DescriptorNamed(path);
+    struct stat status {};
+    if (target.descriptor || ::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+      target.path = path;  // what is missing or unreadable here, the write itself reports
+      return 0;
+    }
+    std::array<char, PATH_MAX> text{};
+    const ssize_t size = ::readlink(path.c_str(), text.data(), text.size());
+    if (size < 0) return errno;
+    if (static_cast<std::size_t>(size) == text.size()) return ENAMETOOLONG;
+    const std::string destination(text.data(), static_cast<std::size_t>(size));
+    path = destination.starts_with('/') ? destination : FolderOf(path) + "/" + destination;
   }
-  return true;
+  return ELOOP;
+}
+
+// Ignores SIGXFSZ while alive, so a write past the file-size limit fails with EFBIG.
+class FileSizeLimitFails {
+ public:
+  FileSizeLimitFails() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, &previous_);
+  }
+  ~FileSizeLimitFails() { ::sigaction(SIGXFSZ, &previous_, nullptr); }
+  FileSizeLimitFails(const FileSizeLimitFails&) = delete;
+  FileSizeLimitFails& operator=(const FileSizeLimitFails&) = delete;
+
+ private:
+  struct sigaction previous_ {};
+};
+
+// Holds SIGINT, SIGTERM and SIGHUP back while alive; they take effect when it ends.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signalNumber : EndingSignals) sigaddset(&held, signalNumber);
+    ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
+  }
+  ~EndingSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_{};
+};
+
+// The named temporary file a signal that ends the program removes first.
+int doomedFolder = -1;
+std::array<char, 32> doomedName{};
+
+void RemoveTemporaryAndEnd(int signalNumber) {
+  ::unlinkat(doomedFolder, doomedName.data(), 0);
+  std::signal(signalNumber, SIG_DFL);
+  std::raise(signalNumber);  // delivered, by default, when this handler returns
+}
+
+// While alive, SIGINT, SIGTERM or SIGHUP ending the program removes `name` in `folder` first.
+// Signals the program ignores or handles itself end nothing and are left alone. Made and
+// destroyed while EndingSignalsHeld, so no signal sees it half set up.
+class RemovedOnSignal {
+ public:
+  RemovedOnSignal(int folder, const std::string& name) {
+    doomedFolder = folder;
+    name.copy(doomedName.data(), doomedName.size() - 1);
+    for (std::size_t slot = 0; slot < EndingSignals.size(); ++slot) {
+      struct sigaction current {};
+      ::sigaction(EndingSignals[slot], nullptr, &current);
+      if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) continue;
+      struct sigaction removal {};
+      removal.sa_handler = RemoveTemporaryAndEnd;
+      sigemptyset(&removal.sa_mask);
+      for (const int signalNumber : EndingSignals) sigaddset(&removal.sa_mask, signalNumber);
+      installed_[slot] = ::sigaction(EndingSignals[slot], &removal, &previous_[slot]) == 0;
+    }
+  }
+  ~RemovedOnSignal() {
+    for (std::size_t slot = 0; slot < EndingSignals.size(); ++slot) {
+      if (installed_[slot]) ::sigaction(EndingSignals[slot], &previous_[slot], nullptr);
+    }
+    doomedName.fill('\0');
+  }
+  RemovedOnSignal(const RemovedOnSignal&) = delete;
+  RemovedOnSignal& operator=(const RemovedOnSignal&) = delete;
+
+ private:
+  std::array<struct sigaction, EndingSignals.size()> previous_{};
+  std::array<bool, EndingSignals.size()> installed_{};
+};
+
+// Another program's name is never taken: O_EXCL and linkat refuse it and a new name is drawn.
+std::string TemporaryName() {
+  static constexpr std::string_view Letters =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::array<unsigned char, 6> noise{};
+  if (::getentropy(noise.data(), noise.size()) != 0) noise.fill(0);
+  std::string name = ".varnok52-";
+  for (const unsigned char byte : noise) name += Letters[byte % Letters.size()];
+  return name;
+}
+
+// Errors are errno values from here on, 0 for success; WriteFileWhole words them.
+int CloseError(os::FileDescriptor& file) {
+  return file.Close() ? 0 : errno;
+}
+
+int WriteToExisting(const std::string& path, std::span<const std::uint8_t> bytes) {
+  os::FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+  if (file.get() < 0 || !WriteAll(file.get(), bytes)) return errno;
+  return CloseError(file);
+}
+
+// Overwrites the file itself, so every name and the owner stay; not atomic.
+int WriteInPlace(const std::string& path, std::span<const std::uint8_t> bytes) {
+  os::FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+  if (file.get() < 0) return errno;
+  const auto size = static_cast<off_t>(bytes.size());
+  // Space reserved first: a full disk or a size limit then fails before any byte changes.
+  if (size > 0 && ::fallocate(file.get(), 0, 0, size) != 0 && errno != EOPNOTSUPP) return errno;
+  {
+    const EndingSignalsHeld held;  // an interrupt waits until the file is whole
+    if (!WriteAll(file.get(), bytes) || ::ftruncate(file.get(), size) != 0) return errno;
+  }
+  if (::fsync(file.get()) != 0) return errno;
+  return CloseError(file);
+}
+
+// The new file's contents, metadata first so it is never more open than the old file was.
+int Fill(int fd, const struct stat* old, std::span<const std::uint8_t> bytes) {
+  if (old != nullptr) {
+    // Owner and group where permitted: anyone may keep their own, only root someone else's.
+    if (::fchown(fd, old->st_uid, old->st_gid) != 0) {
+      [[maybe_unused]] const int groupOnly = ::fchown(fd, static_cast<uid_t>(-1), old->st_gid);
+    }
+    if (::fchmod(fd, old->st_mode & 07777) != 0) return errno;
+  }
+  if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) return errno;
+  return 0;
+}
+
+std::string DescriptorPath(int fd) {
+  return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// An O_TMPFILE file has no name until linked, so nothing is left if the program dies first.
+// linkat cannot replace a name: an existing target gets a temporary name that is renamed over it
+// at once, with the ending signals held, so only SIGKILL between the two calls can leave it.
+int FillAndLink(int folder, const std::string& name, os::FileDescriptor& file,
+                const struct stat* old, std::span<const std::uint8_t> bytes) {
+  if (const int error = Fill(file.get(), old, bytes)) return error;
+  const std::string self = DescriptorPath(file.get());
+  const EndingSignalsHeld held;
+  if (old == nullptr) {
+    if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      return CloseError(file);
+    }
+    if (errno != EEXIST) return errno;
+  }
+  for (int attempt = 0; attempt < NameAttempts; ++attempt) {
+    const std::string temporary = TemporaryName();
+    if (::linkat(AT_FDCWD, self.c_str(), folder, temporary.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      if (errno == EEXIST) continue;
+      return errno;
+    }
+    if (::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
+      const int error = errno;
+      ::unlinkat(folder, temporary.c_str(), 0);
+      return error;
+    }
+    return CloseError(file);
+  }
+  return EEXIST;
+}
+
+// Where O_TMPFILE is missing: `.varnok52-XXXXXX`, removed on failure and on the ending signals.
+int FillAndRename(int folder, const std::string& name, const struct stat* old,
+                  std::span<const std::uint8_t> bytes) {
+  std::string temporary;
+  int fd = -1;
+  std::optional<RemovedOnSignal> removal;
+  {
+    const EndingSignalsHeld held;
+    for (int attempt = 0; attempt < NameAttempts && fd < 0; ++attempt) {
+      temporary = TemporaryName();
+      fd = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                    old != nullptr ? 0600 : 0666);
+      if (fd < 0 && errno != EEXIST) return errno;
+    }
+    if (fd < 0) return EEXIST;
+    removal.emplace(folder, temporary);
+  }
+  os::FileDescriptor file(fd);
+  int error = Fill(file.get(), old, bytes);
+  if (error == 0) error = CloseError(file);
+  const EndingSignalsHeld held;
+  if (error == 0 && ::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) error = errno;
+  if (error != 0) ::unlinkat(folder, temporary.c_str(), 0);
+  removal.reset();
+  return error;
+}
+
+// Replaces `path` (or creates it, when `old` is null) with a complete new file.
+int Replace(const std::string& path, const struct stat* old, std::span<const std::uint8_t> bytes) {
+  const os::FileDescriptor folder(::open(FolderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() < 0) return errno;
+  const std::string name = NameOf(path);
+  // A new file gets 0666 less the umask from the kernel; a replacement starts private.
+  const mode_t mode = old != nullptr ? 0600 : 0666;
+  os::FileDescriptor unnamed(::openat(folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+  const bool unsupported = unnamed.get() < 0 && (errno == EOPNOTSUPP || errno == EISDIR);
+  int error = unnamed.get() < 0 && !unsupported ? errno : 0;
+  if (unnamed.get() >= 0 && ::access(DescriptorPath(unnamed.get()).c_str(), F_OK) == 0) {
+    error = FillAndLink(folder.get(), name, unnamed, old, bytes);
+  } else if (error == 0) {
+    if (unnamed.get() >= 0) unnamed.Close();  // no /proc to link it through
+    error = FillAndRename(folder.get(), name, old, bytes);
+  }
+  // A file the user may write in a folder they may not is written as the shell would: in place.
+  if (old != nullptr && (error == EACCES || error == EPERM)) return WriteInPlace(path, bytes);
+  return error;
+}
+
+int Write(const std::string& path, std::span<const std::uint8_t> bytes) {
+  Target target;
+  if (const int error = Resolve(path, target)) return error;
+  if (target.descriptor) return WriteAll(*target.descriptor, bytes) ? 0 : errno;
+  if (NameOf(target.path).empty()) return EISDIR;
+  struct stat status {};
+  if (::stat(target.path.c_str(), &status) != 0) {
+    return errno == ENOENT ? Replace(target.path, nullptr, bytes) : errno;
+  }
+  if (S_ISDIR(status.st_mode)) return EISDIR;
+  if (!S_ISREG(status.st_mode)) return WriteToExisting(target.path, bytes);
+  if (::access(target.path.c_str(), W_OK) != 0) return errno;
+  // Renaming would split the links: the other names would keep the old contents.
+  if (status.st_nlink > 1) return WriteInPlace(target.path, bytes);
+  return Replace(target.path, &status, bytes);
 }
 
 }  // namespace
 
 bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+  const FileSizeLimitFails limited;
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0) {
@@ -76,16 +323,10 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
 
 bool WriteFileWhole(const std::string& path, std::span<const std::uint8_t> bytes,
                     std::string& error) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) == 0) {
-    if (!S_ISREG(status.st_mode)) return WriteToExisting(path, bytes, error);
-    // Replace the file a symbolic link points at, not the link.
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) != nullptr) {
-      return ReplaceAtomically(resolved, path, bytes, error);
-    }
-  }
-  return ReplaceAtomically(path, path, bytes, error);
+  const FileSizeLimitFails limited;
+  const int problem = Write(path, bytes);
+  if (problem != 0) error = Failure(path, problem);
+  return problem == 0;
 }
 
 }  // namespace output

@@ -7,14 +7,26 @@
 
 namespace output {
 
-// Writes `bytes` to `path`. A regular file (or a new one) is replaced atomically: a temporary file
-// in the same folder, flushed to disk, then renamed over the target, so a failure leaves the old
-// file or none. A target that exists and is not a regular file (a device, a pipe) is written to
-// directly and never replaced. False, with `error` set to one line, on any failure.
+// Writes `bytes` where a shell's `>` would send them, whole or not at all. False, with `error` set
+// to one line, on any failure.
+//  - /dev/stdin, /dev/stdout, /dev/stderr, /dev/fd/N and /proc/self/fd/N are the descriptor as it
+//    stands: written at its offset (appending if it appends), never truncated or replaced.
+//  - Symbolic links are followed to their target, which is created if missing.
+//  - A regular file is replaced: a new file in the same folder with the old one's mode (owner and
+//    group where permitted), flushed to disk, then renamed over it. Where the file system allows,
+//    the new file has no name until it is complete, so a kill leaves nothing (SIGKILL between
+//    naming and renaming it excepted); else it is `.varnok52-XXXXXX`, removed when SIGINT,
+//    SIGTERM or SIGHUP ends the program.
+//  - A file the user may not write is refused. A file with several hard links, or in a folder the
+//    user may not write, is written in place (its names and owner stay; a kill while writing can
+//    leave it part-written).
+//  - Anything else that exists (a device, a pipe) is written to directly.
+// A file-size limit fails the write ("File too large") instead of killing the program.
 bool WriteFileWhole(const std::string& path, std::span<const std::uint8_t> bytes,
                     std::string& error);
 
-// Writes all of `bytes` to an open descriptor, retrying short writes.
+// Writes all of `bytes` to an open descriptor, retrying short writes; a file-size limit fails it
+// with EFBIG rather than raising SIGXFSZ. A reader that has gone raises SIGPIPE as usual.
 bool WriteAll(int fd, std::span<const std::uint8_t> bytes);
 
 }  // namespace output

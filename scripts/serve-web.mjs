@@ -13,8 +13,10 @@ const contentTypes = {
 };
 
 // Starts serving `folder`; port 0 picks a free one. Resolves to the server and its base URL.
-export function serveFolder(folder, port = 0) {
-  const root = path.resolve(folder);
+// Only files whose real location (symbolic links followed) is inside the folder are served.
+export async function serveFolder(folder, port = 0) {
+  const root = await fs.realpath(folder);
+  const inside = (file) => file.startsWith(root + path.sep);
   const server = http.createServer(async (request, response) => {
     const fail = (status) => response.writeHead(status).end();
     if (request.method !== 'GET' && request.method !== 'HEAD') return fail(405);
@@ -25,9 +27,11 @@ export function serveFolder(folder, port = 0) {
       return fail(400);
     }
     const file = path.join(root, name.endsWith('/') ? `${name}index.html` : name);
-    if (!file.startsWith(root + path.sep)) return fail(404);
+    if (!inside(file)) return fail(404);
     try {
-      const body = await fs.readFile(file);
+      const real = await fs.realpath(file);
+      if (!inside(real)) return fail(404);
+      const body = await fs.readFile(real);
       response.writeHead(200, {
         'Content-Type': contentTypes[path.extname(file)] ?? 'application/octet-stream',
         'Cache-Control': 'no-store',

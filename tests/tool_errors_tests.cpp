@@ -53,13 +53,22 @@ TEST(ToolErrorTest, EachIsOneLineWithTheRightStatusAndLeavesNoFile) {
        2,
        "standard output is not a terminal: give -o FILE, or -o - for the PNG there"},
       {{"render", "-o", "", "HI"}, 2, ""},
-      {{"export", "--format", "pcf", "-o", "OUT"}, 2, "--format: expected bdf, got \"pcf\""},
+      {{"export", "--format", "svg", "-o", "OUT"},
+       2,
+       "--format: expected bdf, pcf, otb, ttf or woff2, got \"svg\""},
       {{"export", "--frobnicate"}, 2, ""},
       {{"export", "-o", "OUT", "extra"}, 2, ""},
       {{"render", "-o", "MISSING/x.png", "HI"}, 1, ""},
       {{"render", "-o", "/dev/full", "HI"}, 1, "cannot write /dev/full: No space left on device"},
       {{"export", "-o", "MISSING/x.bdf"}, 1, ""},
       {{"export", "-o", "/dev/full"}, 1, "cannot write /dev/full: No space left on device"},
+      {{"export", "--format", "woff2", "-o", "MISSING/x.woff2"}, 1, ""},
+      {{"export", "--format", "ttf", "-o", "/dev/full"}, 1, ""},
+      {{"sheet", "extra", "-o", "OUT"}, 2, ""},
+      {{"sheet", "-o", ""}, 2, "-o: expected a file name"},
+      {{"sheet"}, 2, "standard output is not a terminal: give -o FILE, or -o - for the PNG there"},
+      {{"sheet", "-o", "MISSING/x.png"}, 1, ""},
+      {{"sheet", "-o", "/dev/full"}, 1, "cannot write /dev/full: No space left on device"},
   };
   for (const ErrorCase& c : cases) {
     test::TemporaryDirectory directory;
@@ -88,11 +97,9 @@ TEST(ToolErrorTest, EachIsOneLineWithTheRightStatusAndLeavesNoFile) {
 }
 
 TEST(ToolErrorTest, HelpAndVersionGoToStandardOutput) {
-  const std::vector<std::vector<std::string>> helps = {{"--help"},
-                                                       {"render", "--help"},
-                                                       {"export", "--help"},
-                                                       {"screenshot", "--help"},
-                                                       {"render", "-h"}};
+  const std::vector<std::vector<std::string>> helps = {
+      {"--help"},          {"render", "--help"}, {"export", "--help"}, {"screenshot", "--help"},
+      {"sheet", "--help"}, {"render", "-h"}};
   for (const std::vector<std::string>& args : helps) {
     const std::string command = args.size() > 1 ? args[0] : "";
     const test::ProcessResult result = test::RunTool(args);

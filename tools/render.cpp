@@ -1,18 +1,15 @@
 #include "tools/render.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <string_view>
 
 #include "demo/demo.h"
 #include "font/glyph_font.h"
 #include "platform/bgi.h"
-#include "platform/devices/terminal/terminal.h"
-#include "platform/png/palette_png.h"
 #include "platform/vga/vga.h"
 #include "tools/canvas.h"
 #include "tools/command_line.h"
+#include "tools/picture_output.h"
 
 namespace tools {
 namespace {
@@ -99,26 +96,13 @@ void Render(const RenderArguments& arguments) {
   const Palette palette = ParsePalette(arguments.palette);
   const std::optional<CanvasSize> size =
       arguments.size ? std::optional(ParseCanvasSize("--size", *arguments.size)) : std::nullopt;
-  if (arguments.output && arguments.output->empty()) throw UsageError("-o: expected a file name");
-  if (!arguments.output && !isatty(STDOUT_FILENO)) {
-    throw UsageError("standard output is not a terminal: give -o FILE, or -o - for the PNG there");
-  }
+  CheckPictureOutput(arguments.output);
 
   const CanvasSize canvas = size ? *size : FittedCanvas(arguments.text, at, spacing);
   OpenCanvas(canvas.width, canvas.height);
   if (palette == Palette::Grey) LoadGreyRamp();
   DrawGlyphText(arguments.text, at.x, at.y, colour, spacing);
-  const vga::Adapter& screen = vga::TheAdapter;
-
-  const vga::ScreenPalette colours = vga::CurrentScreenPalette(screen);
-  std::string error;
-  if (!arguments.output) {
-    if (!terminal::ShowPictureInTerminal(screen.framebuffer, colours, error)) throw Failure(error);
-  } else {
-    const auto png = png::EncodePalettePng(screen.framebuffer, colours, error);
-    if (!png) throw Failure(error);
-    WriteOutput(*arguments.output, *png);
-  }
+  PresentCanvas(arguments.output);
   CloseGraph();
 }
 

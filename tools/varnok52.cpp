@@ -12,6 +12,7 @@
 #include "tools/command_line.h"
 #include "tools/export_font.h"
 #include "tools/render.h"
+#include "tools/sheet.h"
 
 namespace {
 
@@ -24,7 +25,8 @@ int Report(const std::string& message, int status) {
 }
 
 // Help and version text go to standard output through the parser's stream; a failed write
-// there (a full disk, a closed pipe) is a failure like any other.
+// there (a full disk) is a failure like any other. A closed pipe ends the program quietly by
+// SIGPIPE, as it does other tools, unless SIGPIPE was ignored on entry: then it fails here too.
 int FinishPrinting(int status) {
   std::cout.flush();
   if (!std::cout) return Report("cannot write standard output", FailureStatus);
@@ -56,6 +58,8 @@ int main(int argc, char** argv) {
   CLI::App* render = tools::AddRenderCommand(app, renderArguments);
   tools::ExportArguments exportArguments;
   CLI::App* exportFont = tools::AddExportCommand(app, exportArguments);
+  tools::SheetArguments sheetArguments;
+  CLI::App* sheet = tools::AddSheetCommand(app, sheetArguments);
 
   // Anything but an option in the command's place names a command this tool lacks.
   const auto named = [&](CLI::App* command) { return command->check_name(argv[1]); };
@@ -81,12 +85,13 @@ int main(int argc, char** argv) {
   try {
     if (screenshot->parsed()) Screenshot(screenshotPath);
     if (render->parsed()) tools::Render(renderArguments);
-    if (exportFont->parsed()) tools::Export(exportArguments, VARNOK52_VERSION);
+    if (exportFont->parsed()) tools::Export(exportArguments);
+    if (sheet->parsed()) tools::Sheet(sheetArguments);
   } catch (const tools::UsageError& error) {
     return Report(error.what(), UsageStatus);
   } catch (const tools::Failure& error) {
     return Report(error.what(), FailureStatus);
   }
-  if (render->parsed() || exportFont->parsed()) return 0;
+  if (render->parsed() || exportFont->parsed() || sheet->parsed()) return 0;
   return Report("no command given (try 'varnok52 --help')", UsageStatus);
 }

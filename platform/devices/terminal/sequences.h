@@ -18,13 +18,9 @@ inline constexpr std::string_view StringTerminator = "\x1b\\";
 inline constexpr std::string_view ClearScreen = "\x1b[H\x1b[2J";
 inline constexpr std::string_view ShowCursor = "\x1b[?25h";
 inline constexpr std::string_view HideCursor = "\x1b[?25l";
-// DECSC and DECRC: the cursor's position kept and gone back to.
-inline constexpr std::string_view SaveCursor =
-    "\x1b"
-    "7";
-inline constexpr std::string_view RestoreCursor =
-    "\x1b"
-    "8";
+// DECSC and DECRC (ESC 7, ESC 8): the cursor's position kept and gone back to.
+inline constexpr std::string_view SaveCursor = "\x1b\x37";
+inline constexpr std::string_view RestoreCursor = "\x1b\x38";
 // Colours and every other character attribute back to the terminal's defaults.
 inline constexpr std::string_view ResetAttributes = "\x1b[0m";
 

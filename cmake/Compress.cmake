@@ -1,0 +1,19 @@
+# varnok52_install_gzipped(FILE DESTINATION [RENAME NAME]): installs FILE as NAME.gz (NAME is
+# FILE's own name by default), compressed as Debian wants man pages and changelogs: best
+# compression, and neither name nor time stored, so the bytes depend on the content alone.
+find_program(VARNOK52_GZIP gzip REQUIRED)
+function(varnok52_install_gzipped file destination)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "RENAME" "")
+  get_filename_component(name ${file} NAME)
+  if(arg_RENAME)
+    set(name ${arg_RENAME})
+  endif()
+  set(copy ${CMAKE_CURRENT_BINARY_DIR}/gzipped/${name})
+  add_custom_command(OUTPUT ${copy}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${file} ${copy}
+    COMMAND ${VARNOK52_GZIP} -9nf ${copy}
+    DEPENDS ${file}
+    VERBATIM)
+  add_custom_target(gzipped_${name} ALL DEPENDS ${copy}.gz)
+  install(FILES ${copy}.gz DESTINATION ${destination})
+endfunction()

@@ -1,0 +1,13 @@
+// The font as a BDF 2.1 file: the source from which the build makes every other font file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tools {
+
+// The font in BDF 2.1: every letter under both its code points, the digits and the space, in
+// ascending code-point order; each bitmap the pixels DrawGlyphText sets at spacing 0.
+std::string BdfFont(std::string_view version);
+
+}  // namespace tools

@@ -1,0 +1,113 @@
+#include "tools/sheet.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "font/glyph_font.h"
+#include "platform/bgi.h"
+#include "tools/canvas.h"
+#include "tools/picture_output.h"
+
+namespace tools {
+namespace {
+
+// Sixteen cells a row, as xfd lays out a font: a row of the grid is one high hex digit.
+constexpr int Columns = 16;
+// Free pixels between a cell's border and what it holds, and between a glyph and its code.
+constexpr int Padding = 3;
+constexpr int CodeGap = 4;
+// Codes and the header are set a little apart to read easily; glyphs as the font sets them.
+constexpr std::int16_t LabelSpacing = 1;
+// The mode's standard colours: white glyphs, light grey codes, dark grey grid.
+constexpr ColourCode GlyphColour = 15;
+constexpr ColourCode CodeColour = 7;
+constexpr std::int16_t GridColour = 8;
+
+// The characters the font draws or spaces by: the space, the digits, the letters of both cases,
+// in ascending code point order.
+std::vector<unsigned char> FontCharacters() {
+  std::vector<unsigned char> characters;
+  for (int c = 0; c < 128; ++c) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == ' ' || GlyphIndex(byte)) characters.push_back(byte);
+  }
+  return characters;
+}
+
+std::string HexCode(unsigned char character) {
+  char digits[3];
+  std::snprintf(digits, sizeof digits, "%02X", character);
+  return digits;
+}
+
+std::string Header(std::size_t glyphs) {
+  return "VARNOK52  " + std::to_string(GlyphRows) + " PX  ASCENT " + std::to_string(GlyphRows) +
+         "  DESCENT 0  " + std::to_string(glyphs) + " GLYPHS";
+}
+
+std::int16_t Coordinate(int value) {
+  return static_cast<std::int16_t>(value);
+}
+
+}  // namespace
+
+CLI::App* AddSheetCommand(CLI::App& app, SheetArguments& arguments) {
+  CLI::App* sheet = app.add_subcommand(
+      "sheet", "Draw every glyph of the font in a grid with its code point, as a palette PNG.");
+  sheet
+      ->add_option_function<std::string>(
+          "-o,--output", [&arguments](const std::string& path) { arguments.output = path; },
+          "PNG file to write, - for standard output (default: show it in the terminal)")
+      ->type_name("FILE");
+  return sheet;
+}
+
+void Sheet(const SheetArguments& arguments) {
+  CheckPictureOutput(arguments.output);
+  const std::vector<unsigned char> characters = FontCharacters();
+  const std::string header = Header(characters.size());
+
+  // Every cell as wide as the widest glyph or code, and as high as a glyph over its code.
+  int inner = 0;
+  for (const unsigned char c : characters) {
+    inner = std::max({inner, CharacterAdvance(c, 0), int{TextAdvance(HexCode(c), LabelSpacing)}});
+  }
+  const int cellWidth = inner + 2 * Padding;
+  const int cellHeight = Padding + GlyphRows + CodeGap + GlyphRows + Padding;
+  const int rows = (static_cast<int>(characters.size()) + Columns - 1) / Columns;
+  const int gridTop = Padding + GlyphRows + Padding;
+  const int gridWidth = Columns * (cellWidth + 1) + 1;
+  const int width = std::max(gridWidth, TextAdvance(header, LabelSpacing) + 2 * Padding);
+  const int height = gridTop + rows * (cellHeight + 1) + 1;
+
+  OpenCanvas(width, height);
+  DrawGlyphText(header, Padding, Padding, GlyphColour, LabelSpacing);
+  SetColor(GridColour);
+  for (int row = 0; row <= rows; ++row) {
+    const int y = gridTop + row * (cellHeight + 1);
+    Line(0, Coordinate(y), Coordinate(gridWidth - 1), Coordinate(y));
+  }
+  for (int column = 0; column <= Columns; ++column) {
+    const int x = column * (cellWidth + 1);
+    Line(Coordinate(x), Coordinate(gridTop), Coordinate(x), Coordinate(height - 1));
+  }
+  for (std::size_t i = 0; i < characters.size(); ++i) {
+    const int left = static_cast<int>(i % Columns) * (cellWidth + 1) + 1;
+    const int top = gridTop + static_cast<int>(i / Columns) * (cellHeight + 1) + 1;
+    const std::string glyph(1, static_cast<char>(characters[i]));
+    const std::string code = HexCode(characters[i]);
+    const int glyphWidth = CharacterAdvance(characters[i], 0);
+    // The code's last glyph carries spacing too: centre what is drawn, not that.
+    const int codeWidth = TextAdvance(code, LabelSpacing) - LabelSpacing;
+    DrawGlyphText(glyph, Coordinate(left + (cellWidth - glyphWidth) / 2), Coordinate(top + Padding),
+                  GlyphColour, 0);
+    DrawGlyphText(code, Coordinate(left + (cellWidth - codeWidth) / 2),
+                  Coordinate(top + Padding + GlyphRows + CodeGap), CodeColour, LabelSpacing);
+  }
+  PresentCanvas(arguments.output);
+  CloseGraph();
+}
+
+}  // namespace tools
