@@ -115,8 +115,13 @@ KeyEvent KeyReader::Next(std::span<const int> wake, std::string& key,
 }
 
 KeyEvent KeyReader::NextReply(std::string& reply, std::chrono::milliseconds timeout) {
+  // Keys typed on and on do not make the wait longer.
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (true) {
-    const KeyEvent event = Read({}, reply, static_cast<int>(timeout.count()));
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return KeyEvent::Timeout;
+    const KeyEvent event = Read({}, reply, static_cast<int>(left.count()));
     if (event != KeyEvent::Keystroke) return event;
     kept_.push_back(std::move(reply));
   }
