@@ -1,5 +1,6 @@
 #include "platform/devices/terminal/probe.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 #include <vector>
