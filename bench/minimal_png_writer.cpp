@@ -1,9 +1,16 @@
 // The floor for `varnok52 screenshot`: a program that only writes a 640x480 palette PNG with
-// libpng. It reads the palette (48 bytes) and the colour indices from a raw file first.
+// libpng, through the same steps the tool takes to replace a file safely (an unnamed file in the
+// target's folder with the old file's owner and mode, written and flushed to disk, linked under a
+// temporary name and renamed over the target). It reads the palette (48 bytes) and the colour
+// indices from a raw file first.
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
@@ -23,8 +30,32 @@ int main(int argc, char** argv) {
   image.height = 480;
   image.format = PNG_FORMAT_RGB_COLORMAP;
   image.colormap_entries = 16;
-  const bool written =
-      png_image_write_to_file(&image, argv[2], 0, raw.data() + 48, 640, raw.data()) != 0;
+  png_alloc_size_t size = 0;
+  png_image_write_to_memory(&image, nullptr, &size, 0, raw.data() + 48, 640, raw.data());
+  std::vector<unsigned char> png(size);
+  const bool encoded =
+      png_image_write_to_memory(&image, png.data(), &size, 0, raw.data() + 48, 640, raw.data());
   png_image_free(&image);
-  return written ? 0 : 1;
+  if (!encoded) return 1;
+
+  const std::string target = argv[2];
+  const std::size_t slash = target.find_last_of('/');
+  const std::string folderName = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  struct stat old {};
+  const bool exists = stat(target.c_str(), &old) == 0;
+  const int folder = open(folderName.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  const int file = openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, exists ? 0600 : 0666);
+  if (folder < 0 || file < 0) return 1;
+  if (exists && (fchown(file, old.st_uid, old.st_gid) != 0 || fchmod(file, old.st_mode) != 0)) {
+    return 1;
+  }
+  if (write(file, png.data(), size) != static_cast<ssize_t>(size) || fsync(file) != 0) return 1;
+  const std::string self = "/proc/self/fd/" + std::to_string(file);
+  const char* temporary = ".minimal-png-writer";
+  if (linkat(AT_FDCWD, self.c_str(), folder, temporary, AT_SYMLINK_FOLLOW) != 0 ||
+      renameat(folder, temporary, folder, name.c_str()) != 0) {
+    return 1;
+  }
+  return close(file) == 0 && close(folder) == 0 ? 0 : 1;
 }

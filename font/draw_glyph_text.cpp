@@ -1,4 +1,8 @@
 #include "font/glyph_font.h"
+
+#include <algorithm>
+#include <limits>
+
 #include "font/glyph_shape.h"
 #include "platform/bgi.h"
 
@@ -9,9 +13,15 @@ std::int16_t Add16(int a, int b) {
   return static_cast<std::int16_t>(a + b);
 }
 
-// Draws the run whose first and last offset letters stand at glyph[k] and glyph[k + 1].
+// Draws the run whose first and last offset letters stand at glyph[k] and glyph[k + 1]. A run
+// that reaches past the 16-bit range lies off every screen and draws nothing: wrapped, its ends
+// would cross and Line would fill the row between them.
 void DrawRun(std::string_view glyph, std::size_t k, std::int16_t pen, std::int16_t row) {
-  Line(Add16(pen, glyph[k] - 'a'), row, Add16(pen, glyph[k + 1] - 'a'), row);
+  const int first = pen + (glyph[k] - 'a');
+  const int last = pen + (glyph[k + 1] - 'a');
+  using Limits = std::numeric_limits<std::int16_t>;
+  if (std::min(first, last) < Limits::min() || std::max(first, last) > Limits::max()) return;
+  Line(static_cast<std::int16_t>(first), row, static_cast<std::int16_t>(last), row);
 }
 
 }  // namespace

@@ -29,12 +29,14 @@ std::int16_t Wrap16(int value) {
   return static_cast<std::int16_t>(value);
 }
 
-// Every pixel from a to b on row y, in either order, that lies on the canvas.
-void ReferenceLine(ReferenceScreen& screen, int a, int b, int y) {
-  if (y < 0 || y >= screen.height) return;
-  const int first = std::max(std::min(a, b), 0);
-  const int last = std::min(std::max(a, b), screen.width - 1);
-  for (int x = first; x <= last; ++x) {
+// A run of a glyph row: the pixels pen + first to pen + last on row y, computed without
+// wrapping. A run that leaves the 16-bit range lies off every screen and draws nothing.
+void ReferenceRun(ReferenceScreen& screen, int pen, char first, char last, int y) {
+  const int a = pen + first - 'a';
+  const int b = pen + last - 'a';
+  const auto outside16 = [](int value) { return value < INT16_MIN || value > INT16_MAX; };
+  if (outside16(a) || outside16(b) || y < 0 || y >= screen.height) return;
+  for (int x = std::max(a, 0); x <= std::min(b, screen.width - 1); ++x) {
     screen.pixels[static_cast<std::size_t>(y * screen.width + x)] = screen.colour & 0x0F;
   }
 }
@@ -78,8 +80,7 @@ void ReferenceText(ReferenceScreen& screen, std::string_view text, std::int16_t 
       }
       const std::string_view runs = fields[static_cast<std::size_t>(r)];
       for (std::size_t i = 0; i + 1 < runs.size(); i += 2) {
-        ReferenceLine(screen, Wrap16(pen + runs[i] - 'a'), Wrap16(pen + runs[i + 1] - 'a'),
-                      Wrap16(y + r));
+        ReferenceRun(screen, pen, runs[i], runs[i + 1], y + r);
       }
     }
     pen = Wrap16(pen + fields[15][0] - 'a' + spacing);
@@ -87,10 +88,16 @@ void ReferenceText(ReferenceScreen& screen, std::string_view text, std::int16_t 
 }
 
 // A coordinate near the canvas most of the time, so that clipping at its edges gets exercised,
-// else anywhere in 16 bits.
+// else near the top of the 16-bit range, where glyphs reach past it, or anywhere in 16 bits.
 std::int16_t Coordinate(FuzzedDataProvider& input, int side) {
-  if (input.ConsumeBool()) return input.ConsumeIntegral<std::int16_t>();
-  return static_cast<std::int16_t>(input.ConsumeIntegralInRange(-40, side + 40));
+  switch (input.ConsumeIntegralInRange(0, 3)) {
+    case 0:
+      return input.ConsumeIntegralInRange<std::int16_t>(INT16_MAX - 40, INT16_MAX);
+    case 1:
+      return input.ConsumeIntegral<std::int16_t>();
+    default:
+      return static_cast<std::int16_t>(input.ConsumeIntegralInRange(-40, side + 40));
+  }
 }
 
 // Each of the three ranges and their surroundings as often as any value at all.

@@ -200,6 +200,21 @@ TEST_F(GlyphTextTest, PenKeepsAdvancingPastTheEdges) {
   EXPECT_EQ(test::RightmostLitColumn(), -1);
 }
 
+TEST_F(GlyphTextTest, GlyphsReachingPastTheSixteenBitRangeDrawNothing) {
+  // From these pens some run of every glyph ends past 32767; wrapped, its ends would cross.
+  for (int pen = 32751; pen <= 32767; ++pen) {
+    for (const char c : std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789")) {
+      test::OpenHeadlessScreen(640, 15);
+      DrawGlyphText(std::string(1, c), static_cast<std::int16_t>(pen), 0, 15, 0);
+      ASSERT_EQ(test::RightmostLitColumn(), -1) << c << " at " << pen;
+    }
+  }
+  // The pen itself keeps its 16-bit arithmetic: 32767 + 18 + 32754 wraps to 3.
+  for (const std::string& row : Draw("WI", 32767, 0, 15, 32754, 8, 15)) {
+    EXPECT_EQ(row, ".....f..");
+  }
+}
+
 TEST(GlyphTableTest, AdvancesLeaveTheBlankColumnsOfTheFont) {
   for (std::size_t i = 0; i < GlyphTable.size(); ++i) {
     const std::string_view glyph = GlyphTable[i];

@@ -221,6 +221,28 @@ TEST(RenderTest, ClipsAtEveryCanvasEdge) {
   EXPECT_EQ(pastEdge.rows[0], ".f......");
 }
 
+TEST(RenderTest, NothingOfAGlyphPastTheSixteenBitRangeIsDrawn) {
+  // Glyphs whose runs reach past x = 32767 draw nothing anywhere on the canvas; the pen wraps on,
+  // so the I after A lands at 32760 + 16 + 32760 - 65536 = 0.
+  const std::vector<std::string> size = {"--palette", "vga", "--size", "640x20"};
+  struct Case {
+    const char* text;
+    const char* at;
+    const char* spacing;
+    const char* expected;  // the same picture drawn at 0,0
+  };
+  const Case cases[] = {
+      {"A", "32760,0", "1", ""},
+      {"W8", "32755,3", "1", ""},
+      {"AI", "32760,0", "32760", "I"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = size;
+    args.insert(args.end(), {"--at", c.at, "--spacing", c.spacing});
+    EXPECT_EQ(Render(c.text, args).rows, Render(c.expected, size).rows) << c.text << " at " << c.at;
+  }
+}
+
 TEST(RenderTest, PalettesAreTheDemosGreysOrTheModesColours) {
   const Picture grey = Render("A");
   const Picture vga = Render("A", {"--palette", "vga"});

@@ -5,6 +5,7 @@
 #ifdef __EMSCRIPTEN__
 #include "platform/devices/web/web.h"
 #else
+#include "platform/console_break.h"
 #include "platform/devices/terminal/terminal.h"
 #endif
 #ifdef VARNOK52_HAVE_WINDOW
@@ -12,6 +13,17 @@
 #endif
 
 namespace device {
+
+#ifndef __EMSCRIPTEN__
+namespace {
+
+// A Ctrl-Break is the console's from the program's start, not only once a device is open: a
+// SIGINT while the program sets up is kept for the key wait instead of killing it. (The page's
+// keyboard is listened to from the moment the program's script loads.)
+const bool breakHandlerInstalled = (console::InstallBreakHandler(), true);
+
+}  // namespace
+#endif
 
 std::vector<DeviceFactory> InteractiveDevices() {
 #ifdef __EMSCRIPTEN__

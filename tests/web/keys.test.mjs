@@ -82,7 +82,20 @@ test('Ctrl+Pause is Ctrl-Break: "^C", status 255, the picture left', async () =>
   await run.close();
 });
 
-// The program is held back (its .wasm not yet delivered) while the key goes in after page load.
+// Both arrive in one task, so the wait wakes to find both: the break came first and wins.
+test('Ctrl-Break followed at once by a key wins: "^C", status 255', async () => {
+  const run = await demo.open();
+  await waitForFrame(run.page);
+  await run.page.evaluate(() => {
+    dispatchEvent(new KeyboardEvent('keydown', { key: 'Pause', code: 'Pause', ctrlKey: true }));
+    dispatchEvent(new KeyboardEvent('keydown', { key: 'a', code: 'KeyA' }));
+  });
+  await expectBreak(run);
+  await run.close();
+});
+
+// The program is held back (its .wasm not yet delivered) while the key goes in after page load:
+// a Ctrl-Break before the program has even started is kept for the wait.
 const typedAhead = [
   ['a key', 'b', expectTextModeWithStatus0],
   ['Ctrl-Break', 'Control+Pause', expectBreak],

@@ -9,9 +9,11 @@ import ctypes
 import os
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 from xserver import XServer
@@ -20,7 +22,8 @@ GUARD = "BGI Error: Graphics not initialized (use InitGraph)"
 TITLE = "VARNOK52"
 WIDTH, HEIGHT = 640, 480
 SCREEN = (1280, 1024)  # room for the 2x window; 2 is also the scale the demo picks here
-TOOLS = ["Xvfb", "xdotool", "import", "convert"]
+TOOLS = ["Xvfb", "xdotool", "xprop", "import", "convert"]
+DESKTOP_GONE = "varnok52-demo: the desktop went away\n"
 TICKS_PER_SECOND = os.sysconf("SC_CLK_TCK")
 
 
@@ -131,11 +134,19 @@ class Demo:
         return self.process.poll() is None
 
     def finish(self, timeout=10):
-        """Exit status (negative: the signal), standard output, standard error."""
-        try:
-            self.process.wait(timeout)
-        except subprocess.TimeoutExpired:
-            raise Failure(f"the demo still runs {timeout} s later")
+        """Exit status (negative: the signal), standard output, standard error. The CPU time of
+        the whole run is kept in cpu_seconds."""
+        deadline = time.monotonic() + timeout
+        while self.process.returncode is None:
+            pid, status, usage = os.wait4(self.pid, os.WNOHANG)
+            if pid:
+                self.process.returncode = os.waitstatus_to_exitcode(status)
+                self.cpu_seconds = usage.ru_utime + usage.ru_stime
+            elif time.monotonic() > deadline:
+                raise Failure(f"the demo still runs {timeout} s later, having used "
+                              f"{self.cpu_ticks()} clock ticks ({TICKS_PER_SECOND}/s)")
+            else:
+                time.sleep(0.01)
         texts = []
         for stream in (self.out, self.err):
             stream.seek(0)
@@ -190,8 +201,16 @@ class Desktop:
     def close(self):
         for demo in self.demos:
             demo.stop()
-        self.x.close()
+        if self.x:
+            self.x.close()
         self.server.close()
+
+    def kill_server(self):
+        """The X server dies at once (SIGKILL), as a crashed desktop does."""
+        self.x.close()
+        self.x = None
+        self.server.process.kill()
+        self.server.process.wait()
 
     def xdotool(self, *words):
         result = subprocess.run(["xdotool", *words], env=self.env, capture_output=True, text=True,
@@ -200,8 +219,8 @@ class Desktop:
               f"xdotool {' '.join(words)} failed: {result.stderr.strip()}")
         return result.stdout
 
-    def start_demo(self):
-        demo = Demo(self.args.demo, self.env, self.folder)
+    def start_demo(self, env=None):
+        demo = Demo(self.args.demo, env or self.env, self.folder)
         self.demos.append(demo)
         return demo
 
@@ -286,8 +305,8 @@ def expect_on_screen(desktop, expected, width, height, name):
                       f"(kept in {kept})")
 
 
-def expect_ending(demo, status, stderr, what):
-    got_status, got_out, got_err = demo.finish()
+def expect_ending(demo, status, stderr, what, timeout=10):
+    got_status, got_out, got_err = demo.finish(timeout)
     check((got_status, got_out, got_err) == (status, "", stderr),
           f"{what}: status {got_status}, stdout {got_out!r}, stderr {got_err!r}; expected status "
           f"{status}, nothing on stdout, stderr {stderr!r}")
@@ -372,20 +391,170 @@ def case_type_ahead(desktop):
 
 
 def case_break(desktop):
-    """Ctrl-Break and the terminal's SIGINT: "^C", status 255. SIGTERM and SIGHUP kill."""
+    """Ctrl-Break and the terminal's SIGINT: "^C", status 255. SIGTERM and SIGHUP kill. A SIGINT
+    that comes while the wait sleeps wins over a key right after it, every time."""
     for how, what, status, stderr in [("key", "ctrl+Pause", 255, "^C\n"),
                                       ("key", "ctrl+Scroll_Lock", 255, "^C\n"),
                                       ("signal", signal.SIGINT, 255, "^C\n"),
                                       ("signal", signal.SIGTERM, -signal.SIGTERM, ""),
-                                      ("signal", signal.SIGHUP, -signal.SIGHUP, "")]:
+                                      ("signal", signal.SIGHUP, -signal.SIGHUP, ""),
+                                      *[("signal then key", signal.SIGINT, 255, "^C\n")] * 8]:
         demo = desktop.start_demo()
         window = desktop.window_of(demo)
         if how == "key":
             desktop.focus(window)
             desktop.xdotool("key", what)
-        else:
+        elif how == "signal":
             os.kill(demo.pid, what)
+        else:
+            # Stopped in its wait, the demo finds both there when it goes on: the signal first.
+            # Pinned to one CPU, its main thread often takes the key before the break watcher
+            # runs: the wait must look at the break before the key.
+            desktop.focus(window)
+            cpu = min(os.sched_getaffinity(0))
+            for thread in os.listdir(f"/proc/{demo.pid}/task"):
+                os.sched_setaffinity(int(thread), {cpu})
+            os.kill(demo.pid, signal.SIGSTOP)
+            try:
+                os.kill(demo.pid, what)
+                desktop.xdotool("key", "a")
+            finally:
+                os.kill(demo.pid, signal.SIGCONT)
         expect_ending(demo, status, stderr, f"{how} {what}")
+
+
+class HeldDisplay:
+    """The desktop's X server behind a TCP port of our own, answering nobody until released: a
+    program that connects is held in its start-up."""
+
+    def __init__(self, desktop):
+        self.target = "/tmp/.X11-unix/X" + desktop.name[1:]
+        self.listener = socket.socket()
+        for number in range(100, 200):
+            try:
+                self.listener.bind(("127.0.0.1", 6000 + number))
+                break
+            except OSError:
+                continue
+        else:
+            raise Failure("no free TCP port from 6100 to 6199 for the held display")
+        self.name = f"127.0.0.1:{number}"
+        self.listener.listen()
+        self.connected = threading.Event()
+        self.released = threading.Event()
+        threading.Thread(target=self.serve, daemon=True).start()
+
+    def serve(self):
+        while True:
+            try:
+                client, _ = self.listener.accept()
+            except OSError:  # closed
+                return
+            self.connected.set()
+            threading.Thread(target=self.forward, args=(client,), daemon=True).start()
+
+    def forward(self, client):
+        self.released.wait()
+        server = socket.socket(socket.AF_UNIX)
+        server.connect(self.target)
+        for source, sink in [(client, server), (server, client)]:
+            threading.Thread(target=self.pump, args=(source, sink), daemon=True).start()
+
+    @staticmethod
+    def pump(source, sink):
+        try:
+            while data := source.recv(65536):
+                sink.sendall(data)
+        except OSError:
+            pass
+        for end in (source, sink):
+            try:
+                end.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+
+    def close(self):
+        self.listener.close()
+
+
+def case_early_break(desktop):
+    """A SIGINT while the demo is still starting (held in its first call to the X server) is kept
+    for the key wait: "^C", status 255."""
+    held = HeldDisplay(desktop)
+    try:
+        demo = Demo(desktop.args.demo, {**desktop.env, "DISPLAY": held.name}, desktop.folder)
+        desktop.demos.append(demo)
+        check(held.connected.wait(10), "the demo never connected to the X server")
+        os.kill(demo.pid, signal.SIGINT)
+        held.released.set()
+        expect_ending(demo, 255, "^C\n", "SIGINT during start-up")
+    finally:
+        held.close()
+
+
+def case_size_hints(desktop):
+    """The window tells the window manager its minimum size, 640x480, with SDL's software renderer
+    and with its default one (OpenGL, for which SDL makes the window anew)."""
+    default = {key: value for key, value in desktop.env.items()
+               if key not in ("SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION")}
+    for name, env in [("software", desktop.env),
+                      ("default", {**default, "LIBGL_ALWAYS_SOFTWARE": "1"})]:
+        demo = desktop.start_demo(env)
+        window = desktop.window_of(demo)
+        hints = subprocess.run(["xprop", "-id", window, "WM_NORMAL_HINTS"], env=env,
+                               capture_output=True, text=True, timeout=10).stdout
+        check(f"program specified minimum size: {WIDTH} by {HEIGHT}" in hints,
+              f"{name} renderer: WM_NORMAL_HINTS has no minimum size of {WIDTH}x{HEIGHT}: "
+              f"{hints!r}")
+        end_with_key(desktop, demo, window)
+
+
+def case_desktop_gone(desktop):
+    """A window destroyed by someone else ends the wait like a close; so does losing the X
+    connection (the client killed, or the server), with one line. No spinning, every time."""
+    for what, stderr in [("windowclose", ""), ("windowkill", DESKTOP_GONE),
+                         ("server killed", DESKTOP_GONE)] * 3:
+        # The server is killed: each run on a desktop of its own.
+        own = Desktop(desktop.args, desktop.folder)
+        try:
+            demo = own.start_demo()
+            window = own.window_of(demo)
+            ticks = demo.cpu_ticks()
+            if what == "server killed":
+                own.kill_server()
+            else:
+                own.xdotool(what, window)
+            expect_ending(demo, 0, stderr, what, timeout=2)
+            used = demo.cpu_seconds - ticks / TICKS_PER_SECOND
+            check(used < 0.5, f"{what}: {used:.2f} s of CPU time on the way out")
+        finally:
+            own.close()
+
+
+def case_job_control(desktop):
+    """The signals a user or the shell sends reach the main thread only: every other thread
+    blocks them. A burst of stops and continues leaves the demo waiting for its key."""
+    demo = desktop.start_demo()
+    window = desktop.window_of(demo)
+    asynchronous = [signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGTSTP,
+                    signal.SIGTTIN, signal.SIGTTOU, signal.SIGCONT, signal.SIGWINCH]
+
+    def other_threads():
+        threads = [t for t in os.listdir(f"/proc/{demo.pid}/task") if t != str(demo.pid)]
+        return threads or None  # the break watcher runs while the demo waits
+
+    for thread in wait_until(other_threads, 10, "the break watcher thread"):
+        with open(f"/proc/{demo.pid}/task/{thread}/status") as status:
+            fields = dict(line.split(":", 1) for line in status)
+        blocked = int(fields["SigBlk"], 16)
+        open_to = [s.name for s in asynchronous if not blocked & (1 << (s - 1))]
+        check(not open_to, f"thread {fields['Name'].strip()} takes {', '.join(open_to)}")
+    for _ in range(200):
+        os.kill(demo.pid, signal.SIGTSTP)
+        time.sleep(0.005)
+        os.kill(demo.pid, signal.SIGCONT)
+        time.sleep(0.005)
+    end_with_key(desktop, demo, window)
 
 
 def case_close_request(desktop):
@@ -435,7 +604,11 @@ DESKTOP_CASES = {
     "no_keystroke": case_no_keystroke,
     "type_ahead": case_type_ahead,
     "break": case_break,
+    "early_break": case_early_break,
+    "size_hints": case_size_hints,
+    "desktop_gone": case_desktop_gone,
     "close_request": case_close_request,
+    "job_control": case_job_control,
     "idle_cpu": case_idle_cpu,
 }
 

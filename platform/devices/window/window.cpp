@@ -1,8 +1,10 @@
 #include "platform/devices/window/window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,7 +50,9 @@ class SdlVideo {
 
 // SDL_WaitEvent goes back to sleep after a signal without returning, so while the program waits,
 // a helper thread turns the console's break into an SDL event. It sleeps in poll() on the break
-// descriptor and on its own stop pipe; SDL_PushEvent may be called from any thread.
+// descriptor and on its own stop pipe; SDL_PushEvent may be called from any thread. It takes no
+// asynchronous signal, so that their handlers (the break, job control) run on the main thread
+// only.
 class BreakWatcher {
  public:
   explicit BreakWatcher(std::uint32_t eventType) : BreakWatcher(eventType, MakePipe()) {}
@@ -65,7 +69,17 @@ class BreakWatcher {
   BreakWatcher(std::uint32_t eventType, std::array<int, 2> ends)
       : stopRead_(ends[0]), stopWrite_(ends[1]) {
     // Without the pipe there is no watcher; a break is then taken with the next event.
-    if (stopRead_.get() >= 0) thread_ = std::thread(Watch, stopRead_.get(), eventType);
+    if (stopRead_.get() < 0) return;
+    // A thread starts with its creator's signal mask.
+    sigset_t asynchronous;
+    sigset_t previous;
+    sigfillset(&asynchronous);
+    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS}) {
+      sigdelset(&asynchronous, fault);
+    }
+    pthread_sigmask(SIG_BLOCK, &asynchronous, &previous);
+    thread_ = std::thread(Watch, stopRead_.get(), eventType);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   }
 
   static std::array<int, 2> MakePipe() {
@@ -118,6 +132,12 @@ bool IsBreak(const SDL_Keysym& key) {
          (key.scancode == SDL_SCANCODE_PAUSE || key.scancode == SDL_SCANCODE_SCROLLLOCK);
 }
 
+bool IsDestroyNotify(const SDL_SysWMmsg& message, unsigned long window) {
+  if (message.subsystem != SDL_SYSWM_X11) return false;
+  const XEvent& event = message.msg.x11.event;
+  return event.type == DestroyNotify && event.xdestroywindow.window == window;
+}
+
 // The largest whole-number scale at which the screen fits the usable desktop, at least 1.
 int InitialScale() {
   SDL_Rect usable{};
@@ -132,12 +152,13 @@ std::uint32_t Argb(const vga::Rgb8& colour) {
 
 // Everything that exists while the window is open, released in reverse order.
 struct Session {
-  LateWakeupFilter lateWakeups;  // installed before SDL's own handler, which passes errors on to it
+  X11ErrorFilter x11Errors;  // installed before SDL's own handler, which passes errors on to it
   SdlVideo video;
   WindowHandle window;
   RendererHandle renderer;
   TextureHandle texture;
   std::uint32_t breakEvent = 0;
+  unsigned long x11Window = 0;  // the window's XID on X11, for its DestroyNotify
   // What the texture holds, so an unchanged screen is not uploaded again.
   std::optional<vga::ScreenPalette> shownPalette;
   std::vector<std::uint8_t> shownPixels;
@@ -163,16 +184,19 @@ class WindowDevice final : public Device {
 
     auto session = std::make_unique<Session>();
     if (!session->video.ready()) return Failed(reason);
-    // Before the window shows: from then on a SIGINT is kept for the key wait, not fatal.
-    console::InstallBreakHandler();
     const int scale = InitialScale();
-    session->window.reset(SDL_CreateWindow(
-        "VARNOK52", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, vga::ScreenWidth * scale,
-        vga::ScreenHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    session->window.reset(
+        SDL_CreateWindow("VARNOK52", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                         vga::ScreenWidth * scale, vga::ScreenHeight * scale,
+                         SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!session->window) return Failed(reason);
-    SDL_SetWindowMinimumSize(session->window.get(), vga::ScreenWidth, vga::ScreenHeight);
     session->renderer.reset(SDL_CreateRenderer(session->window.get(), -1, 0));
     if (!session->renderer) return Failed(reason);
+    // After the renderer, since creating it can make SDL build the X window anew without the
+    // size hints the old one had, and before the window shows, when the window manager reads them.
+    SDL_SetWindowMinimumSize(session->window.get(), vga::ScreenWidth, vga::ScreenHeight);
+    WatchX11Window(*session);
+    SDL_ShowWindow(session->window.get());
     // Whole-number scales only, centred on black, measured on the renderer's output (HiDPI).
     SDL_RenderSetIntegerScale(session->renderer.get(), SDL_TRUE);
     session->breakEvent = SDL_RegisterEvents(1);
@@ -190,9 +214,12 @@ class WindowDevice final : public Device {
   WaitResult WaitForKey(const vga::Adapter& adapter) override {
     Present(adapter);
     const BreakWatcher watcher(session_->breakEvent);
-    while (!console::BreakPending()) {
-      SDL_Event event;
-      if (SDL_WaitEvent(&event) == 0) return WaitResult::CloseRequest;  // the desktop is gone
+    for (SDL_Event event; !console::BreakPending();) {
+      const bool woke = SDL_WaitEvent(&event) != 0;
+      // Looked at again before the event is taken: a break that came while the wait slept wins
+      // over the key that woke it.
+      if (console::BreakPending()) break;
+      if (!woke) return WaitResult::CloseRequest;  // the desktop is gone
       if (const std::optional<WaitResult> result = Handle(event, adapter)) return *result;
     }
     return WaitResult::Break;
@@ -204,6 +231,19 @@ class WindowDevice final : public Device {
   static bool IsSet(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && *value != '\0';
+  }
+
+  // On X11, a window that someone else destroys sends only its DestroyNotify, which SDL passes on
+  // as a window manager event and nothing else.
+  static void WatchX11Window(Session& session) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(session.window.get(), &info) || info.subsystem != SDL_SYSWM_X11) {
+      return;
+    }
+    session.x11Window = info.info.x11.window;
+    session.x11Errors.SetWindow(session.x11Window);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   }
 
   static bool Failed(std::string& reason) {
@@ -222,6 +262,11 @@ class WindowDevice final : public Device {
         return WaitResult::Keystroke;
       case SDL_QUIT:
         return WaitResult::CloseRequest;
+      case SDL_SYSWMEVENT:
+        if (IsDestroyNotify(*event.syswm.msg, session_->x11Window)) {
+          return WaitResult::CloseRequest;
+        }
+        return std::nullopt;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) return WaitResult::CloseRequest;
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
