@@ -13,6 +13,7 @@
 
 #include "platform/devices/terminal/sequences.h"
 #include "platform/output_file.h"
+#include "platform/signals_held.h"
 
 namespace terminal {
 namespace {
@@ -116,18 +117,6 @@ constexpr std::size_t SignalCount = std::size(HandledSignals);
 struct sigaction previous[SignalCount];
 bool installed[SignalCount];
 
-// The signals sent from outside. Blocked in every handler, so that no two of them interleave
-// in one thread, and around every change the main thread makes. Faults are not: they cannot
-// wait.
-sigset_t SentSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (const int s : {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGTSTP, SIGCONT, SIGWINCH}) {
-    sigaddset(&set, s);
-  }
-  return set;
-}
-
 // Installs the handler unless the signal is ignored: a signal ignored on entry (nohup, a
 // background job of a script) stays ignored.
 void Install(std::size_t slot) {
@@ -144,13 +133,15 @@ void Install(std::size_t slot) {
 
 }  // namespace
 
-SentSignalsBlocked::SentSignalsBlocked() {
-  const sigset_t sent = SentSignals();
-  pthread_sigmask(SIG_BLOCK, &sent, &before_);
-}
-
-SentSignalsBlocked::~SentSignalsBlocked() {
-  pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+// Blocked in every handler, so that no two of them interleave in one thread, and around every
+// change the main thread makes. Faults are not: they cannot wait.
+sigset_t SentSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int s : {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGTSTP, SIGCONT, SIGWINCH}) {
+    sigaddset(&set, s);
+  }
+  return set;
 }
 
 std::unique_ptr<Session> Session::Open(const Options& options, std::string& reason) {
@@ -204,7 +195,7 @@ std::unique_ptr<Session> Session::Open(const Options& options, std::string& reas
     Install(slot);
   }
   // Drained first, so output already written goes out as before; input typed stays.
-  const SentSignalsBlocked blocked;
+  const os::SignalsHeld held(SentSignals());
   rawWanted = true;
   tcsetattr(input, TCSADRAIN, &taken.raw);
   WriteRaw(taken.enter);
@@ -221,7 +212,7 @@ Session::Session(Key, int input, os::FileDescriptor ownedInput, int output,
       redrawWrite_(std::move(redrawWrite)) {}
 
 Session::~Session() {
-  const SentSignalsBlocked blocked;
+  const os::SignalsHeld held(SentSignals());
   rawWanted = false;
   if (rawApplied.exchange(false)) {
     tcsetattr(input_, TCSADRAIN, &taken.found);

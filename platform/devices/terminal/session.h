@@ -19,20 +19,10 @@ struct WindowSize {
   int pixelHeight = 0;
 };
 
-// The signals the session handles that are sent from outside (SIGTERM, SIGHUP, SIGQUIT, SIGINT,
-// SIGTSTP, SIGCONT, SIGWINCH) blocked in the calling thread while this lives. A thread started
-// meanwhile keeps them blocked for good: only the main thread may take them, or a stop and a
-// continue could run at once in two threads.
-class SentSignalsBlocked {
- public:
-  SentSignalsBlocked();
-  ~SentSignalsBlocked();
-  SentSignalsBlocked(const SentSignalsBlocked&) = delete;
-  SentSignalsBlocked& operator=(const SentSignalsBlocked&) = delete;
-
- private:
-  sigset_t before_;
-};
+// The signals the session handles that are sent from outside: SIGTERM, SIGHUP, SIGQUIT, SIGINT,
+// SIGTSTP, SIGCONT and SIGWINCH. Every thread but the main one must hold them (os::SignalsHeld
+// while it starts), or a stop and a continue could run at once in two threads.
+sigset_t SentSignals();
 
 class Session {
  public:

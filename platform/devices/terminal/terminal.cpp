@@ -15,6 +15,7 @@
 #include "platform/devices/terminal/sixel.h"
 #include "platform/devices/terminal/symbols.h"
 #include "platform/png/palette_png.h"
+#include "platform/signals_held.h"
 
 namespace terminal {
 namespace {
@@ -102,7 +103,7 @@ std::string Picture(const Capabilities& capabilities, const vga::Framebuffer& fr
                     const vga::ScreenPalette& palette, const WindowSize& window,
                     std::uint32_t imageId, int& rows, std::string& error) {
   // Worker threads the encoders start (libchafa's) must leave the session's signals alone.
-  const SentSignalsBlocked workersLeaveThem;
+  const os::SignalsHeld workersLeaveThem(SentSignals());
   switch (capabilities.graphics) {
     case Graphics::Kitty: {
       const Placement placement = PixelPlacement(window, framebuffer.width, framebuffer.height);
