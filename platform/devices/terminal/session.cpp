@@ -78,8 +78,8 @@ bool Pending(int signalNumber) {
   return sigpending(&pending) == 0 && sigismember(&pending, signalNumber) == 1;
 }
 
-// SIGCONT stays blocked in here: one sent since this stop arrived is pending, and then the stop
-// is cancelled already. It is taken when the handler returns.
+// SIGCONT is held in here: one sent since this stop arrived is pending, and the stop is skipped
+// instead of outlasting it; the continue is taken when the handler returns.
 void OnStop(int) {
   const int saved = errno;
   GiveBackTerminal();
