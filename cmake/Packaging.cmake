@@ -23,8 +23,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "1996 VGA font demo, text renderer and its
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "The 1996 VARNOK52 VGA font demo rebuilt on an emulated 640x480x16 VGA\n"
   "screen (varnok52-demo), and varnok52, which draws any text with the font\n"
-  "as a palette PNG, writes the demo screen, shows the whole font on a sheet\n"
-  "and exports the font.\n"
+  "as a palette PNG, text art or SVG, writes the demo screen, shows the whole\n"
+  "font on a sheet and exports the font; with completions for bash, zsh and\n"
+  "fish.\n"
   ".\n"
   "The font is installed under /usr/share/fonts as TrueType and WOFF2 (one\n"
   "square per pixel, crisp at 15 pixels per em and its multiples), as a\n"

@@ -1,12 +1,16 @@
-# The web page: a separate Emscripten build of varnok52-demo, assembled with web/ into
-# ${VARNOK52_WEB_DIR}. Not part of `all`, so the native build does not need Emscripten.
+# The web pages: a separate Emscripten build of varnok52-demo and of the font playground's
+# renderer, assembled with web/ into ${VARNOK52_WEB_DIR}. Not part of `all`, so the native build
+# does not need Emscripten.
 set(VARNOK52_WEB_DIR ${CMAKE_BINARY_DIR}/web)
 
+# The playground offers the font files the native build makes.
 add_custom_target(web
-  COMMAND ${PROJECT_SOURCE_DIR}/scripts/build-web ${CMAKE_BINARY_DIR}/wasm ${VARNOK52_WEB_DIR}
+  COMMAND ${CMAKE_COMMAND} -E env VARNOK52_FONT_DIR=${VARNOK52_FONT_FILES_DIR}
+          ${PROJECT_SOURCE_DIR}/scripts/build-web ${CMAKE_BINARY_DIR}/wasm ${VARNOK52_WEB_DIR}
           -DVARNOK52_WERROR=${VARNOK52_WERROR}
-  COMMENT "Building the web page into ${VARNOK52_WEB_DIR}"
+  COMMENT "Building the web pages into ${VARNOK52_WEB_DIR}"
   USES_TERMINAL VERBATIM)
+add_dependencies(web varnok52_font_files)
 
 # Serves the page on http://127.0.0.1:8000/ until interrupted.
 add_custom_target(serve

@@ -39,16 +39,23 @@ done
 root=$work/root
 dpkg -x "$deb" "$root"
 fonts=usr/share/fonts/varnok52
+bash_completion=usr/share/bash-completion/completions/varnok52
+zsh_completion=usr/share/zsh/vendor-completions/_varnok52
+fish_completion=usr/share/fish/vendor_completions.d/varnok52.fish
 for path in usr/bin/varnok52 usr/bin/varnok52-demo usr/share/man/man1/varnok52.1.gz \
   usr/share/man/man1/varnok52-demo.1.gz usr/share/doc/varnok52/copyright \
   usr/share/doc/varnok52/changelog.Debian.gz $fonts/varnok52.bdf $fonts/varnok52.pcf \
   $fonts/varnok52.otb $fonts/varnok52.ttf $fonts/varnok52.woff2 \
-  usr/share/fonts/truetype/varnok52/varnok52.ttf usr/share/fonts/opentype/varnok52/varnok52.otb; do
+  usr/share/fonts/truetype/varnok52/varnok52.ttf usr/share/fonts/opentype/varnok52/varnok52.otb \
+  $bash_completion $zsh_completion $fish_completion; do
   [ -f "$root/$path" ] || fail "the package lacks /$path"
 done
 zcat "$root/usr/share/doc/varnok52/changelog.Debian.gz" | head -1 |
   grep -q "^varnok52 ($(dpkg-deb -f "$deb" Version)) " ||
   fail "changelog.Debian.gz is not for this version"
+sh "$(dirname "$0")/completions_test.sh" "$root/usr/bin/varnok52" "$root/$bash_completion" \
+  "$root/$zsh_completion" "$root/$fish_completion" >completions.log 2>&1 ||
+  { cat completions.log >&2; fail "the installed completions do not work"; }
 
 cd "$work"
 version=$("$root/usr/bin/varnok52" --version)

@@ -45,11 +45,11 @@ Picture ReadPicture(const std::string& path) {
   return picture;
 }
 
-// Runs `varnok52 render ARGS -o FILE -- TEXT` and reads the picture back.
+// Runs `varnok52 render --quiet ARGS -o FILE -- TEXT` and reads the picture back.
 Picture Render(const std::string& text, std::vector<std::string> args = {}) {
   test::TemporaryDirectory directory;
   const std::string path = directory.path() + "/render.png";
-  args.insert(args.begin(), "render");
+  args.insert(args.begin(), {"render", "--quiet"});
   args.insert(args.end(), {"-o", path, "--", text});
   const test::ProcessResult result = test::RunTool(args);
   EXPECT_EQ(result.exitStatus, 0) << result.err;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,53 +18,152 @@ struct ErrorCase {
 
 TEST(ToolErrorTest, EachIsOneLineWithTheRightStatusAndLeavesNoFile) {
   const std::string manyGlyphs(500, 'W');  // 9500 pixels wide at spacing 1
+  std::string manyLines = "A";
+  for (int i = 0; i < 499; ++i) manyLines += "\nA";  // 499 * 20 + 15 rows at gap 5
+  const std::string int16 = "a whole number from -32768 to 32767";
   const std::vector<ErrorCase> cases = {
-      {{}, 2, "no command given (try 'varnok52 --help')"},
-      {{"paint"}, 2, "unknown command \"paint\" (try 'varnok52 --help')"},
-      {{"--frobnicate"}, 2, ""},
-      {{"screenshot"}, 2, ""},
-      {{"screenshot", "OUT", "OUT"}, 2, ""},
-      {{"screenshot", "--quality=9", "OUT"}, 2, ""},
-      {{"render", "--frobnicate", "-o", "OUT", "HI"}, 2, ""},
-      {{"render", "-x", "-o", "OUT", "HI"}, 2, ""},
-      {{"render", "-o", "OUT"}, 2, "TEXT is required (put -- before TEXT that starts with '-')"},
-      {{"render", "-o", "OUT", "HI", "THERE"}, 2, ""},
+      // The tool and its help.
+      {{}, 2, "no command given (try 'varnok52 help')"},
+      {{"paint"}, 2, "unknown command \"paint\" (try 'varnok52 help')"},
+      {{"--frobnicate"}, 2, "unknown option --frobnicate (try 'varnok52 help')"},
+      {{"help", "paint"},
+       2,
+       "help: unknown command \"paint\" (the commands are screenshot, render, export, sheet)"},
+      {{"help", "render", "export"},
+       2,
+       "help: unexpected argument \"export\" (it takes one COMMAND)"},
+      {{"help", "--all"}, 2, "help: unknown option --all (see 'varnok52 help help')"},
+      // screenshot
+      {{"screenshot"}, 2, "screenshot: FILE is required"},
+      {{"screenshot", "OUT", "extra"},
+       2,
+       "screenshot: unexpected argument \"extra\" (it takes one FILE)"},
+      {{"screenshot", "--quality=9", "OUT"},
+       2,
+       "screenshot: unknown option --quality (see 'varnok52 help screenshot')"},
+      {{"screenshot", ""}, 2, "screenshot: expected a file name for FILE"},
+      // render: the command line
+      {{"render", "--frobnicate", "-o", "OUT", "HI"},
+       2,
+       "render: unknown option --frobnicate (see 'varnok52 help render')"},
+      {{"render", "-x", "-o", "OUT", "HI"},
+       2,
+       "render: unknown option -x (put -- before TEXT that starts with '-')"},
+      {{"render", "-o", "OUT", "-5"},
+       2,
+       "render: unknown option -5 (put -- before TEXT that starts with '-')"},
+      {{"render", "HI", "-o"}, 2, "-o: expected a file name, or - for standard output"},
+      {{"render", "HI", "--colour"}, 2, "--colour: expected " + int16},
+      {{"render", "HI", "--format"}, 2, "--format: expected png, txt, ansi or svg"},
+      {{"render", "--quiet=yes", "-o", "OUT", "HI"}, 2, "--quiet: takes no value, got \"yes\""},
+      {{"render", "--scale", "2", "--scale", "3", "-o", "OUT", "HI"},
+       2,
+       "--scale: given more than once"},
+      {{"render", "-o", "", "HI"}, 2, "-o: expected a file name"},
+      // render: the values
       {{"render", "--colour", "32768", "-o", "OUT", "HI"},
        2,
-       "--colour: expected a whole number from -32768 to 32767, got \"32768\""},
-      {{"render", "--color", "12a", "-o", "OUT", "HI"}, 2, ""},
-      {{"render", "--spacing", "-32769", "-o", "OUT", "HI"}, 2, ""},
-      {{"render", "--spacing", "", "-o", "OUT", "HI"}, 2, ""},
-      {{"render", "--at", "1", "-o", "OUT", "HI"}, 2, ""},
-      {{"render", "--at", "1,2,3", "-o", "OUT", "HI"}, 2, ""},
-      {{"render", "--at", "40000,0", "-o", "OUT", "HI"}, 2, ""},
-      {{"render", "--at", "0,-40000", "-o", "OUT", "HI"}, 2, ""},
+       "--colour: expected " + int16 + ", got \"32768\""},
+      {{"render", "--color", "12a", "-o", "OUT", "HI"},
+       2,
+       "--colour: expected " + int16 + ", got \"12a\""},
+      {{"render", "--spacing", "-32769", "-o", "OUT", "HI"},
+       2,
+       "--spacing: expected " + int16 + ", got \"-32769\""},
+      {{"render", "--spacing", "", "-o", "OUT", "HI"},
+       2,
+       "--spacing: expected " + int16 + ", got \"\""},
+      {{"render", "--line-gap", "40000", "-o", "OUT", "HI"},
+       2,
+       "--line-gap: expected " + int16 + ", got \"40000\""},
+      {{"render", "--at", "1", "-o", "OUT", "HI"},
+       2,
+       "--at: expected X,Y with whole numbers from -32768 to 32767, got \"1\""},
+      {{"render", "--at", "1,2,3", "-o", "OUT", "HI"},
+       2,
+       "--at: expected X,Y with whole numbers from -32768 to 32767, got \"1,2,3\""},
+      {{"render", "--at", "40000,0", "-o", "OUT", "HI"},
+       2,
+       "--at: expected X,Y with whole numbers from -32768 to 32767, got \"40000,0\""},
       {{"render", "--size", "10", "-o", "OUT", "HI"}, 2, "--size: expected WxH, got \"10\""},
-      {{"render", "--size", "-1x10", "-o", "OUT", "HI"}, 2, ""},
+      {{"render", "--size", "-1x10", "-o", "OUT", "HI"}, 2, "--size: expected WxH, got \"-1x10\""},
       {{"render", "--size", "0x10", "-o", "OUT", "HI"},
        2,
        "--size: width and height must be 1 to 8192, got \"0x10\""},
-      {{"render", "--size", "10x0", "-o", "OUT", "HI"}, 2, ""},
-      {{"render", "--size", "8193x1", "-o", "OUT", "HI"}, 2, ""},
-      {{"render", "--size", "1x99999999999", "-o", "OUT", "HI"}, 2, ""},
+      {{"render", "--size", "8193x1", "-o", "OUT", "HI"},
+       2,
+       "--size: width and height must be 1 to 8192, got \"8193x1\""},
+      {{"render", "--size", "1x99999999999", "-o", "OUT", "HI"},
+       2,
+       "--size: width and height must be 1 to 8192, got \"1x99999999999\""},
+      {{"render", "--palette", "sepia", "-o", "OUT", "HI"},
+       2,
+       "--palette: expected grey or vga, got \"sepia\""},
+      {{"render", "--format", "gif", "HI"},
+       2,
+       "--format: expected png, txt, ansi or svg, got \"gif\""},
+      {{"render", "--scale", "0", "HI"},
+       2,
+       "--scale: expected a whole number from 1 to 16, got \"0\""},
+      {{"render", "--scale", "17", "HI"},
+       2,
+       "--scale: expected a whole number from 1 to 16, got \"17\""},
+      {{"render", "--scale", "2x", "HI"},
+       2,
+       "--scale: expected a whole number from 1 to 16, got \"2x\""},
+      {{"render", "--ink", "red", "HI"}, 2, "--ink: expected a colour as #RRGGBB, got \"red\""},
+      {{"render", "--ink", "#12345", "HI"},
+       2,
+       "--ink: expected a colour as #RRGGBB, got \"#12345\""},
+      {{"render", "--ink", "#12345g", "HI"},
+       2,
+       "--ink: expected a colour as #RRGGBB, got \"#12345g\""},
+      {{"render", "--background", "white", "HI"},
+       2,
+       "--background: expected transparent or opaque, got \"white\""},
+      // render: pictures too large
       {{"render", "-o", "OUT", manyGlyphs},
        2,
        "the text needs a canvas of 9500x15, more than 8192x8192 (give --size to clip it)"},
-      {{"render", "--at", "0,8180", "-o", "OUT", "HI"}, 2, ""},
-      {{"render", "--palette", "sepia", "-o", "OUT", "HI"}, 2, ""},
-      {{"render", "HI"},
+      {{"render", "-o", "OUT", manyLines},
        2,
-       "standard output is not a terminal: give -o FILE, or -o - for the PNG there"},
-      {{"render", "-o", "", "HI"}, 2, ""},
+       "the text needs a canvas of 17x9995, more than 8192x8192 (give --size to clip it)"},
+      {{"render", "--at", "0,8180", "-o", "OUT", "HI"},
+       2,
+       "the text needs a canvas of 17x8195, more than 8192x8192 (give --size to clip it)"},
+      {{"render", "--scale", "16", "--size", "8192x8192", "-o", "OUT", "HI"},
+       2,
+       "the picture at scale 16 would be 131072x131072, more pixels than 8192x8192"},
+      // export
       {{"export", "--format", "svg", "-o", "OUT"},
        2,
        "--format: expected bdf, pcf, otb, ttf or woff2, got \"svg\""},
-      {{"export", "--frobnicate"}, 2, ""},
-      {{"export", "-o", "OUT", "extra"}, 2, ""},
+      {{"export", "--format"}, 2, "--format: expected bdf, pcf, otb, ttf or woff2"},
+      // sheet
+      {{"sheet", "extra", "-o", "OUT"}, 2, "sheet: unexpected argument \"extra\" (it takes none)"},
+      {{"sheet", "-o", ""}, 2, "-o: expected a file name"},
+      {{"sheet"}, 2, "standard output is not a terminal: give -o FILE, or -o - for the PNG there"},
+      {{"sheet", "--scale", "2"}, 2, "sheet: unknown option --scale (see 'varnok52 help sheet')"},
+      {{"export", "--frobnicate"},
+       2,
+       "export: unknown option --frobnicate (see 'varnok52 help export')"},
+      {{"export", "-o", "OUT", "extra"},
+       2,
+       "export: unexpected argument \"extra\" (it takes none)"},
+      // Failures of the work itself.
       {{"render", "-o", "MISSING/x.png", "HI"}, 1, ""},
       {{"render", "-o", "/dev/full", "HI"}, 1, "cannot write /dev/full: No space left on device"},
+      {{"render", "--format", "svg", "-o", "/dev/full", "HI"},
+       1,
+       "cannot write /dev/full: No space left on device"},
+      {{"screenshot", "MISSING/x.png"}, 1, ""},
+      {{"screenshot", "/dev/full"}, 1, "cannot write /dev/full: No space left on device"},
       {{"export", "-o", "MISSING/x.bdf"}, 1, ""},
       {{"export", "-o", "/dev/full"}, 1, "cannot write /dev/full: No space left on device"},
+      {{"export", "--format", "woff2", "-o", "MISSING/x.woff2"}, 1, ""},
+      {{"export", "--format", "ttf", "-o", "/dev/full"}, 1, ""},
+      {{"sheet", "-o", "MISSING/x.png"}, 1, ""},
+      {{"sheet", "-o", "/dev/full"}, 1, "cannot write /dev/full: No space left on device"},
       {{"export", "--format", "woff2", "-o", "MISSING/x.woff2"}, 1, ""},
       {{"export", "--format", "ttf", "-o", "/dev/full"}, 1, ""},
       {{"sheet", "extra", "-o", "OUT"}, 2, ""},
@@ -96,20 +198,61 @@ TEST(ToolErrorTest, EachIsOneLineWithTheRightStatusAndLeavesNoFile) {
   }
 }
 
-TEST(ToolErrorTest, HelpAndVersionGoToStandardOutput) {
-  const std::vector<std::vector<std::string>> helps = {
-      {"--help"},          {"render", "--help"}, {"export", "--help"}, {"screenshot", "--help"},
-      {"sheet", "--help"}, {"render", "-h"}};
-  for (const std::vector<std::string>& args : helps) {
-    const std::string command = args.size() > 1 ? args[0] : "";
-    const test::ProcessResult result = test::RunTool(args);
-    EXPECT_EQ(result.exitStatus, 0) << command;
-    EXPECT_EQ(result.err, "") << command;
-    const std::string usage = "Usage: varnok52" + (command.empty() ? "" : " " + command);
-    EXPECT_NE(result.out.find(usage), std::string::npos) << result.out;
-  }
-  EXPECT_NE(test::RunTool({"render", "--help"}).out.find("--colour,--color"), std::string::npos);
+// Where the tool meets a terminal: no text to read from it, and no PNG bytes sent to it.
+TEST(ToolErrorTest, TerminalsGetNeitherAskedForTextNorSentAPng) {
+  const test::ProcessResult noText = test::RunToolOnTerminal({"render"}, STDIN_FILENO);
+  EXPECT_EQ(noText.exitStatus, 2);
+  EXPECT_EQ(noText.err, "varnok52: render: expected TEXT, or text piped to standard input\n");
+  const test::ProcessResult png =
+      test::RunToolOnTerminal({"render", "--format", "png", "HI"}, STDOUT_FILENO);
+  EXPECT_EQ(png.exitStatus, 2);
+  EXPECT_EQ(png.out, "");
+  EXPECT_EQ(png.err, "varnok52: --format png: standard output is a terminal (give -o FILE)\n");
+}
 
+TEST(ToolErrorTest, HelpFitsEightyColumnsAndNamesEveryOption) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string usage;
+    std::vector<std::string> mentions;
+  };
+  const std::vector<Case> cases = {
+      {{"--help"}, "Usage: varnok52 COMMAND", {"screenshot", "render", "export", "sheet", "help"}},
+      {{"help"}, "Usage: varnok52 COMMAND", {"screenshot", "render", "export", "sheet", "help"}},
+      {{"-h"}, "Usage: varnok52 COMMAND", {}},
+      {{"help", "render"},
+       "Usage: varnok52 render [OPTIONS] [TEXT...]",
+       {"--colour, --color CODE", "--spacing", "--line-gap", "--at", "--size", "--palette", "--ink",
+        "--background", "--scale", "--format", "-o, --output FILE", "--quiet"}},
+      {{"render", "--help"}, "Usage: varnok52 render [OPTIONS] [TEXT...]", {}},
+      {{"render", "--colour", "3", "-h"}, "Usage: varnok52 render", {}},
+      {{"help", "screenshot"}, "Usage: varnok52 screenshot FILE", {"- for standard output"}},
+      {{"screenshot", "--help"}, "Usage: varnok52 screenshot FILE", {}},
+      {{"help", "export"}, "Usage: varnok52 export [OPTIONS]", {"--format", "--output"}},
+      {{"export", "--help"}, "Usage: varnok52 export [OPTIONS]", {}},
+      {{"help", "sheet"}, "Usage: varnok52 sheet [OPTIONS]", {"-o, --output FILE"}},
+      {{"sheet", "--help"}, "Usage: varnok52 sheet [OPTIONS]", {}},
+      {{"help", "help"}, "Usage: varnok52 help [COMMAND]", {}},
+  };
+  for (const Case& c : cases) {
+    const std::string shown = c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "");
+    const test::ProcessResult result = test::RunTool(c.args);
+    EXPECT_EQ(result.exitStatus, 0) << shown;
+    EXPECT_EQ(result.err, "") << shown;
+    EXPECT_EQ(result.out.rfind(c.usage, 0), 0u) << shown << ":\n" << result.out;
+    for (const std::string& mention : c.mentions) {
+      EXPECT_NE(result.out.find(mention), std::string::npos) << shown << ": " << mention;
+    }
+    std::istringstream lines(result.out);
+    for (std::string line; std::getline(lines, line);) {
+      // Columns, not bytes: the help is ASCII.
+      EXPECT_LE(line.size(), 80u) << shown << ": " << line;
+      EXPECT_FALSE(line.ends_with(' ')) << shown << ": " << line;
+    }
+  }
+}
+
+TEST(ToolErrorTest, VersionGoesToStandardOutput) {
   const test::ProcessResult version = test::RunTool({"--version"});
   EXPECT_EQ(version.exitStatus, 0);
   EXPECT_EQ(version.out, "varnok52 " VARNOK52_VERSION "\n");

@@ -88,17 +88,4 @@ void WriteOutput(const std::string& path, std::span<const std::uint8_t> bytes) {
   if (!output::WriteFileWhole(path, bytes, error)) throw Failure(error);
 }
 
-std::string OneLine(std::string_view message) {
-  std::string line;
-  for (const char c : message) {
-    if (!std::isspace(static_cast<unsigned char>(c))) {
-      line += c;
-    } else if (!line.empty() && line.back() != ' ') {
-      line += ' ';
-    }
-  }
-  if (!line.empty() && line.back() == ' ') line.pop_back();
-  return line;
-}
-
 }  // namespace tools

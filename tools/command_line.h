@@ -7,7 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "tools/text_picture.h"
+
 namespace tools {
+
+// Exit statuses besides 0.
+inline constexpr int FailureStatus = 1;
+inline constexpr int UsageStatus = 2;
 
 // The command line asked for something impossible: one line on standard error, status 2.
 class UsageError : public std::runtime_error {
@@ -21,19 +27,6 @@ class Failure : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The largest canvas a command draws on, in either direction.
-inline constexpr int MaxCanvasSide = 8192;
-
-struct Point16 {
-  std::int16_t x = 0;
-  std::int16_t y = 0;
-};
-
-struct CanvasSize {
-  int width = 0;
-  int height = 0;
-};
-
 // `text` as a signed 16-bit number, or a UsageError naming `option`.
 std::int16_t ParseInt16(std::string_view option, const std::string& text);
 
@@ -45,8 +38,5 @@ CanvasSize ParseCanvasSize(std::string_view option, const std::string& text);
 
 // `bytes` to `path` whole or not at all; "-" is standard output. A Failure when that fails.
 void WriteOutput(const std::string& path, std::span<const std::uint8_t> bytes);
-
-// A message of the option parser on one line: its line breaks and indents become single spaces.
-std::string OneLine(std::string_view message);
 
 }  // namespace tools

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "tools/command_line.h"
 #include "tools/font_files.h"
@@ -21,19 +22,34 @@ std::string FormatNames() {
 
 }  // namespace
 
-CLI::App* AddExportCommand(CLI::App& app, ExportArguments& arguments) {
-  CLI::App* command = app.add_subcommand(
-      "export", "Write the font as a BDF, PCF, OTB, TrueType or WOFF2 font file.");
-  command
-      ->add_option("--format", arguments.format,
-                   "Font format: bdf (default), pcf, otb (bitmap OpenType), ttf or woff2")
-      ->type_name("FORMAT");
-  command
-      ->add_option("-o,--output", arguments.output,
-                   "File to write, - for standard output "
-                   "(default)")
-      ->type_name("FILE");
-  return command;
+Command ExportCommand() {
+  const auto arguments = std::make_shared<ExportArguments>();
+  return {
+      .name = "export",
+      .summary = "Write the font as a BDF, PCF, OTB, TrueType or WOFF2 font file.",
+      .description =
+          "Writes the font file of the format asked for, the very file the package "
+          "installs, whole or not at all.",
+      .operand = "",
+      .operandHelp = "",
+      .minOperands = 0,
+      .maxOperands = 0,
+      .options =
+          {
+              {{"--format"},
+               "FORMAT",
+               FormatNames(),
+               "Font format: bdf (default), pcf, otb (bitmap OpenType), ttf or woff2.",
+               [arguments](const std::string& value) { arguments->format = value; }},
+              {{"-o", "--output"},
+               "FILE",
+               "a file name, or - for standard output",
+               "File to write, - for standard output (default).",
+               [arguments](const std::string& value) { arguments->output = value; }},
+          },
+      .footer = "",
+      .run = [arguments](const std::vector<std::string>&) { Export(*arguments); },
+  };
 }
 
 void Export(const ExportArguments& arguments) {

@@ -2,9 +2,9 @@
 // installs.
 #pragma once
 
-#include <CLI/CLI.hpp>
-
 #include <string>
+
+#include "tools/command_parser.h"
 
 namespace tools {
 
@@ -13,7 +13,8 @@ struct ExportArguments {
   std::string output = "-";
 };
 
-CLI::App* AddExportCommand(CLI::App& app, ExportArguments& arguments);
+// The `export` command of the command line.
+Command ExportCommand();
 
 // Writes the font file whole or not at all. Throws UsageError or Failure.
 void Export(const ExportArguments& arguments);

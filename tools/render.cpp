@@ -1,20 +1,22 @@
 #include "tools/render.h"
 
-#include <algorithm>
-#include <string_view>
+#include <unistd.h>
 
-#include "demo/demo.h"
-#include "font/glyph_font.h"
-#include "platform/bgi.h"
-#include "platform/vga/vga.h"
-#include "tools/canvas.h"
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "platform/devices/terminal/terminal.h"
+#include "platform/png/palette_png.h"
 #include "tools/command_line.h"
-#include "tools/picture_output.h"
+#include "tools/text_formats.h"
 
 namespace tools {
 namespace {
 
-enum class Palette { Grey, Vga };
+enum class Format { Png, Txt, Ansi, Svg };
 
 Palette ParsePalette(const std::string& text) {
   if (text == "grey") return Palette::Grey;
@@ -22,88 +24,240 @@ Palette ParsePalette(const std::string& text) {
   throw UsageError("--palette: expected grey or vga, got \"" + text + "\"");
 }
 
-// The smallest canvas from 0,0 that holds every pixel the text draws and reaches its final pen
-// position on the text's line, at least 1x15. The pixels are found by drawing the text once on
-// a strip 15 rows high and as wide as every non-negative 16-bit x: the rows a text covers do not
-// depend on its colour, and its columns do not depend on its row.
-CanvasSize FittedCanvas(std::string_view text, Point16 at, std::int16_t spacing) {
-  constexpr int StripWidth = 32768;
-  OpenCanvas(StripWidth, GlyphRows);
-  DrawGlyphText(text, at.x, 0, 15, spacing);
-  const vga::Framebuffer& strip = vga::TheAdapter.framebuffer;
+Format ParseFormat(const std::string& text) {
+  if (text == "png") return Format::Png;
+  if (text == "txt") return Format::Txt;
+  if (text == "ansi") return Format::Ansi;
+  if (text == "svg") return Format::Svg;
+  throw UsageError("--format: expected png, txt, ansi or svg, got \"" + text + "\"");
+}
 
-  int width = std::max<int>(1, static_cast<std::int16_t>(at.x + TextAdvance(text, spacing)));
-  int height = std::max(GlyphRows, at.y + GlyphRows);
-  for (int r = 0; r < GlyphRows; ++r) {
-    const auto row = static_cast<std::int16_t>(at.y + r);
-    for (int x = StripWidth - 1; x >= 0; --x) {
-      if (vga::PixelAt(strip, x, r) == 0) continue;
-      width = std::max(width, x + 1);
-      if (row >= 0) height = std::max(height, row + 1);
-      break;
+bool ParseBackground(const std::string& text) {
+  if (text == "transparent") return true;
+  if (text == "opaque") return false;
+  throw UsageError("--background: expected transparent or opaque, got \"" + text + "\"");
+}
+
+int ParseScale(const std::string& text) {
+  int scale = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), scale);
+  if (error != std::errc{} || end != text.data() + text.size() || scale < 1 || scale > MaxScale) {
+    throw UsageError("--scale: expected a whole number from 1 to " + std::to_string(MaxScale) +
+                     ", got \"" + text + "\"");
+  }
+  return scale;
+}
+
+vga::Rgb8 ParseInk(const std::string& text) {
+  const bool isHex = text.size() == 7 && text[0] == '#' &&
+                     text.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
+  if (!isHex) throw UsageError("--ink: expected a colour as #RRGGBB, got \"" + text + "\"");
+  const auto channel = [&](std::size_t at) {
+    return static_cast<std::uint8_t>(std::stoi(text.substr(at, 2), nullptr, 16));
+  };
+  return {channel(1), channel(3), channel(5)};
+}
+
+// All of standard input.
+std::string ReadStandardInput() {
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (got == 0) return text;
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw Failure(std::string("cannot read standard input: ") + std::strerror(errno));
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+std::string TextToDraw(const std::vector<std::string>& operands) {
+  if (operands.empty()) {
+    if (isatty(STDIN_FILENO)) {
+      throw UsageError("render: expected TEXT, or text piped to standard input");
     }
+    std::string text = ReadStandardInput();
+    if (text.ends_with('\n')) text.pop_back();
+    return text;
   }
-  CloseGraph();
-  if (width > MaxCanvasSide || height > MaxCanvasSide) {
-    throw UsageError("the text needs a canvas of " + std::to_string(width) + "x" +
-                     std::to_string(height) + ", more than " + std::to_string(MaxCanvasSide) + "x" +
-                     std::to_string(MaxCanvasSide) + " (give --size to clip it)");
+  std::string text = operands[0];
+  for (std::size_t i = 1; i < operands.size(); ++i) text += " " + operands[i];
+  return text;
+}
+
+// A character as the skipped-characters notice names it: itself in quotes, or an escape for a
+// control character or a byte that is no UTF-8.
+std::string Named(const std::string& character) {
+  const auto byte = static_cast<unsigned char>(character[0]);
+  if (character.size() > 1 || (byte >= 0x20 && byte < 0x7F)) return "'" + character + "'";
+  if (byte == '\t') return "'\\t'";
+  if (byte == '\r') return "'\\r'";
+  char escape[8];
+  std::snprintf(escape, sizeof escape, "'\\x%02x'", byte);
+  return escape;
+}
+
+std::vector<std::uint8_t> Bytes(const std::string& text) {
+  return {text.begin(), text.end()};
+}
+
+std::vector<std::uint8_t> Encoded(const TextPicture& picture, Format format) {
+  switch (format) {
+    case Format::Txt:
+      return Bytes(TextArt(picture));
+    case Format::Ansi:
+      return Bytes(AnsiArt(picture));
+    case Format::Svg:
+      return Bytes(Svg(picture));
+    case Format::Png:
+      break;
   }
-  return {width, height};
+  std::string error;
+  auto png = png::EncodePalettePng(ScaledPixels(picture), picture.palette, error,
+                                   picture.transparentBackground);
+  if (!png) throw Failure(error);
+  return std::move(*png);
 }
 
 }  // namespace
 
-CLI::App* AddRenderCommand(CLI::App& app, RenderArguments& arguments) {
-  CLI::App* render = app.add_subcommand("render", "Draw TEXT with the font as a palette PNG.");
-  render
-      ->add_option("--colour,--color", arguments.colour,
-                   "Colour code: 0-255 flat, 1000-1255 ramp downwards, 2000-2255 ramp "
-                   "upwards, others the current colour (default 15)")
-      ->type_name("CODE");
-  render->add_option("--spacing", arguments.spacing, "Pixels added after each glyph (default 1)")
-      ->type_name("N");
-  render->add_option("--at", arguments.at, "Pen position of the first glyph (default 0,0)")
-      ->type_name("X,Y");
-  render
-      ->add_option_function<std::string>(
-          "--size", [&arguments](const std::string& size) { arguments.size = size; },
-          "Canvas size, up to 8192x8192 (default: just holding the text)")
-      ->type_name("WxH");
-  render
-      ->add_option("--palette", arguments.palette,
-                   "grey: the demo's grey ramp (default); "
-                   "vga: the mode's standard colours")
-      ->type_name("grey|vga");
-  render
-      ->add_option_function<std::string>(
-          "-o,--output", [&arguments](const std::string& path) { arguments.output = path; },
-          "PNG file to write, - for standard output (default: show it in the terminal)")
-      ->type_name("FILE");
-  render->add_option("TEXT", arguments.text, "Text to draw, bytes as given")
-      ->required()
-      ->type_name("");
-  render->footer(
-      "Letters (either case), digits and spaces are drawn; other characters are skipped. Put --\n"
-      "before TEXT that starts with '-'.");
-  return render;
+Command RenderCommand() {
+  const auto arguments = std::make_shared<RenderArguments>();
+  const auto into = [arguments](std::string RenderArguments::*field) {
+    return [arguments, field](const std::string& value) { (*arguments).*field = value; };
+  };
+  const auto intoOptional = [arguments](std::optional<std::string> RenderArguments::*field) {
+    return [arguments, field](const std::string& value) { (*arguments).*field = value; };
+  };
+  const std::string int16 = "a whole number from -32768 to 32767";
+  return {
+      .name = "render",
+      .summary = "Draw text with the font as a PNG, text art or SVG.",
+      .description =
+          "Draws TEXT with the font, exactly as the demo draws its lines, as a palette PNG, text "
+          "art (txt), text art in 24-bit colour (ansi) or SVG. Several TEXT arguments are "
+          "joined with spaces; without TEXT, all of standard input is drawn (its final newline "
+          "dropped). Each newline starts a new line of text.",
+      .operand = "TEXT",
+      .operandHelp = "Text to draw, bytes as given.",
+      .minOperands = 0,
+      .maxOperands = SIZE_MAX,
+      .options =
+          {
+              {{"--colour", "--color"},
+               "CODE",
+               int16,
+               "Colour code: 0-255 flat, 1000-1255 ramp downwards, 2000-2255 ramp upwards, "
+               "others the current colour (default 15).",
+               into(&RenderArguments::colour)},
+              {{"--spacing"},
+               "N",
+               int16,
+               "Pixels added after each glyph (default 1).",
+               into(&RenderArguments::spacing)},
+              {{"--line-gap"},
+               "N",
+               int16,
+               "Rows between one line of text and the next (default 5).",
+               into(&RenderArguments::lineGap)},
+              {{"--at"},
+               "X,Y",
+               "X,Y with whole numbers from -32768 to 32767",
+               "Pen position of the first glyph (default 0,0).",
+               into(&RenderArguments::at)},
+              {{"--size"},
+               "WxH",
+               "WxH, each 1 to 8192",
+               "Canvas size, up to 8192x8192 (default: just holding the text).",
+               intoOptional(&RenderArguments::size)},
+              {{"--palette"},
+               "grey|vga",
+               "grey or vga",
+               "grey: the demo's grey ramp (default); vga: the mode's standard colours.",
+               into(&RenderArguments::palette)},
+              {{"--ink"},
+               "#RRGGBB",
+               "a colour as #RRGGBB",
+               "Colour shown for colour 15; the grey ramp's greys become shades of it.",
+               intoOptional(&RenderArguments::ink)},
+              {{"--background"},
+               "transparent|opaque",
+               "transparent or opaque",
+               "transparent: colour 0 lets what lies behind show (default opaque).",
+               into(&RenderArguments::background)},
+              {{"--scale"},
+               "N",
+               "a whole number from 1 to 16",
+               "Each pixel drawn N by N, 1 to 16 (default 1).",
+               into(&RenderArguments::scale)},
+              {{"--format"},
+               "png|txt|ansi|svg",
+               "png, txt, ansi or svg",
+               "Output format (default: png with -o; without, the picture shown on a terminal, "
+               "txt into a pipe or file).",
+               intoOptional(&RenderArguments::format)},
+              {{"-o", "--output"},
+               "FILE",
+               "a file name, or - for standard output",
+               "File to write, - for standard output (default: standard output).",
+               intoOptional(&RenderArguments::output)},
+              {{"--quiet"},
+               "",
+               "",
+               "Do not name the characters the font has no glyph for.",
+               [arguments](const std::string&) { arguments->quiet = true; }},
+          },
+      .footer =
+          "Letters (either case), digits and spaces are drawn; other characters are "
+          "skipped, and named on standard error. Put -- before TEXT that starts with '-'.",
+      .run =
+          [arguments](const std::vector<std::string>& operands) { Render(*arguments, operands); },
+  };
 }
 
-void Render(const RenderArguments& arguments) {
-  const ColourCode colour = ParseInt16("--colour", arguments.colour);
-  const std::int16_t spacing = ParseInt16("--spacing", arguments.spacing);
-  const Point16 at = ParsePoint("--at", arguments.at);
-  const Palette palette = ParsePalette(arguments.palette);
-  const std::optional<CanvasSize> size =
-      arguments.size ? std::optional(ParseCanvasSize("--size", *arguments.size)) : std::nullopt;
-  CheckPictureOutput(arguments.output);
+void Render(const RenderArguments& arguments, const std::vector<std::string>& text) {
+  TextOptions options;
+  options.colour = ParseInt16("--colour", arguments.colour);
+  options.spacing = ParseInt16("--spacing", arguments.spacing);
+  options.lineGap = ParseInt16("--line-gap", arguments.lineGap);
+  options.at = ParsePoint("--at", arguments.at);
+  options.palette = ParsePalette(arguments.palette);
+  if (arguments.size) options.size = ParseCanvasSize("--size", *arguments.size);
+  if (arguments.ink) options.ink = ParseInk(*arguments.ink);
+  options.transparentBackground = ParseBackground(arguments.background);
+  options.scale = ParseScale(arguments.scale);
+  const std::optional<Format> format =
+      arguments.format ? std::optional(ParseFormat(*arguments.format)) : std::nullopt;
+  if (arguments.output && arguments.output->empty()) throw UsageError("-o: expected a file name");
 
-  const CanvasSize canvas = size ? *size : FittedCanvas(arguments.text, at, spacing);
-  OpenCanvas(canvas.width, canvas.height);
-  if (palette == Palette::Grey) LoadGreyRamp();
-  DrawGlyphText(arguments.text, at.x, at.y, colour, spacing);
-  PresentCanvas(arguments.output);
-  CloseGraph();
+  // Without -o: a terminal shows the picture, anything else gets text art, unless a format is
+  // named; a PNG is never sent to a terminal.
+  const bool toTerminal = !arguments.output && isatty(STDOUT_FILENO);
+  if (toTerminal && format == Format::Png) {
+    throw UsageError("--format png: standard output is a terminal (give -o FILE)");
+  }
+  const std::string drawn = TextToDraw(text);
+
+  std::string error;
+  const std::optional<TextPicture> picture = DrawTextPicture(drawn, options, error);
+  if (!picture) throw UsageError(error);
+  if (!arguments.quiet) {
+    const std::vector<std::string> missing = CharactersWithoutGlyph(drawn);
+    if (!missing.empty()) {
+      std::string names;
+      for (const std::string& character : missing) names += " " + Named(character);
+      std::fprintf(stderr, "varnok52: no glyph for%s (skipped)\n", names.c_str());
+    }
+  }
+
+  if (toTerminal && !format) {
+    if (!terminal::ShowPictureInTerminal(ScaledPixels(*picture), picture->palette, error)) {
+      throw Failure(error);
+    }
+    return;
+  }
+  const Format chosen = format.value_or(arguments.output ? Format::Png : Format::Txt);
+  WriteOutput(arguments.output.value_or("-"), Encoded(*picture, chosen));
 }
 
 }  // namespace tools

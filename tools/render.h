@@ -1,27 +1,37 @@
-// `varnok52 render`: any text drawn with the font, exactly as the demo draws its lines.
+// `varnok52 render`: any text drawn with the font, exactly as the demo draws its lines, as a
+// palette PNG, text art, coloured text art or SVG, or shown on the terminal.
 #pragma once
-
-#include <CLI/CLI.hpp>
 
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "tools/command_parser.h"
+#include "tools/text_picture.h"
 
 namespace tools {
 
-// The command's arguments as given; Render checks them.
+// The command's options as given; Render checks them.
 struct RenderArguments {
-  std::string text;
   std::string colour = "15";
   std::string spacing = "1";
+  std::string lineGap = "5";
   std::string at = "0,0";
   std::optional<std::string> size;  // none: fitted to the text
   std::string palette = "grey";
-  std::optional<std::string> output;  // none: shown in the terminal
+  std::optional<std::string> ink;
+  std::string background = "opaque";
+  std::string scale = "1";
+  std::optional<std::string> format;  // none: shown on a terminal, else txt; png with -o
+  std::optional<std::string> output;  // none: standard output
+  bool quiet = false;
 };
 
-CLI::App* AddRenderCommand(CLI::App& app, RenderArguments& arguments);
+// The `render` command of the command line.
+Command RenderCommand();
 
-// Draws the text on a fresh screen and writes or shows it. Throws UsageError or Failure.
-void Render(const RenderArguments& arguments);
+// Draws the text (the operands joined with spaces, or all of standard input without its final
+// newline) and writes or shows it. Throws UsageError or Failure.
+void Render(const RenderArguments& arguments, const std::vector<std::string>& text);
 
 }  // namespace tools

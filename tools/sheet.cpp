@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -53,15 +54,29 @@ std::int16_t Coordinate(int value) {
 
 }  // namespace
 
-CLI::App* AddSheetCommand(CLI::App& app, SheetArguments& arguments) {
-  CLI::App* sheet = app.add_subcommand(
-      "sheet", "Draw every glyph of the font in a grid with its code point, as a palette PNG.");
-  sheet
-      ->add_option_function<std::string>(
-          "-o,--output", [&arguments](const std::string& path) { arguments.output = path; },
-          "PNG file to write, - for standard output (default: show it in the terminal)")
-      ->type_name("FILE");
-  return sheet;
+Command SheetCommand() {
+  const auto arguments = std::make_shared<SheetArguments>();
+  return {
+      .name = "sheet",
+      .summary = "Draw every glyph of the font in a grid with its code point.",
+      .description =
+          "Draws every glyph of the font in a grid, each over its code point in hex, "
+          "as xfd shows a font, as a palette PNG.",
+      .operand = "",
+      .operandHelp = "",
+      .minOperands = 0,
+      .maxOperands = 0,
+      .options =
+          {
+              {{"-o", "--output"},
+               "FILE",
+               "a file name, or - for standard output",
+               "PNG file to write, - for standard output (default: show it in the terminal).",
+               [arguments](const std::string& value) { arguments->output = value; }},
+          },
+      .footer = "",
+      .run = [arguments](const std::vector<std::string>&) { Sheet(*arguments); },
+  };
 }
 
 void Sheet(const SheetArguments& arguments) {

@@ -1,10 +1,10 @@
 // `varnok52 sheet`: every glyph of the font at once, as xfd shows a font.
 #pragma once
 
-#include <CLI/CLI.hpp>
-
 #include <optional>
 #include <string>
+
+#include "tools/command_parser.h"
 
 namespace tools {
 
@@ -12,7 +12,8 @@ struct SheetArguments {
   std::optional<std::string> output;  // none: shown in the terminal
 };
 
-CLI::App* AddSheetCommand(CLI::App& app, SheetArguments& arguments);
+// The `sheet` command of the command line.
+Command SheetCommand();
 
 // Draws the sheet on a fresh screen and writes or shows it. Throws UsageError or Failure.
 void Sheet(const SheetArguments& arguments);

@@ -20,19 +20,23 @@ struct ImageGuard {
 
 std::optional<std::vector<std::uint8_t>> EncodePalettePng(const vga::Framebuffer& framebuffer,
                                                           const vga::ScreenPalette& palette,
-                                                          std::string& error) {
+                                                          std::string& error,
+                                                          bool transparentBackground) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(framebuffer.width);
   image.height = static_cast<png_uint_32>(framebuffer.height);
-  image.format = PNG_FORMAT_RGB_COLORMAP;
+  // libpng writes tRNS for the colour-map entries whose alpha is below 255.
+  image.format = transparentBackground ? PNG_FORMAT_RGBA_COLORMAP : PNG_FORMAT_RGB_COLORMAP;
   image.colormap_entries = static_cast<png_uint_32>(palette.size());
   ImageGuard guard{image};
 
   std::vector<png_byte> colormap;
-  for (const vga::Rgb8& colour : palette) {
+  for (std::size_t c = 0; c < palette.size(); ++c) {
+    const vga::Rgb8& colour = palette[c];
     colormap.insert(colormap.end(), {colour.red, colour.green, colour.blue});
+    if (transparentBackground) colormap.push_back(c == 0 ? 0 : 255);
   }
 
   // One pass into a buffer of libpng's worst-case size: a size query first would compress twice.
@@ -66,7 +70,9 @@ std::optional<PalettePngImage> ReadPalettePng(const std::string& path, std::stri
     error = path + " is not a palette PNG";
     return std::nullopt;
   }
-  image.format = PNG_FORMAT_RGB_COLORMAP;
+  const bool hasAlpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+  image.format = hasAlpha ? PNG_FORMAT_RGBA_COLORMAP : PNG_FORMAT_RGB_COLORMAP;
+  const png_uint_32 channels = hasAlpha ? 4 : 3;
   PalettePngImage result;
   result.width = static_cast<int>(image.width);
   result.height = static_cast<int>(image.height);
@@ -77,7 +83,9 @@ std::optional<PalettePngImage> ReadPalettePng(const std::string& path, std::stri
     return std::nullopt;
   }
   for (png_uint_32 i = 0; i < image.colormap_entries; ++i) {
-    result.palette.push_back({colormap[3 * i], colormap[3 * i + 1], colormap[3 * i + 2]});
+    const png_byte* entry = &colormap[channels * i];
+    result.palette.push_back({entry[0], entry[1], entry[2]});
+    result.alpha.push_back(hasAlpha ? entry[3] : 255);
   }
   return result;
 }

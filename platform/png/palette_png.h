@@ -1,5 +1,6 @@
 // The screen as a palette PNG: pixel values are the colour indices 0..15 and the 16 palette
-// entries the colours the screen shows for them.
+// entries the colours the screen shows for them. With `transparentBackground`, a tRNS chunk makes
+// colour index 0 fully transparent; without, the file has no transparency at all.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,8 @@ namespace png {
 
 std::optional<std::vector<std::uint8_t>> EncodePalettePng(const vga::Framebuffer& framebuffer,
                                                           const vga::ScreenPalette& palette,
-                                                          std::string& error);
+                                                          std::string& error,
+                                                          bool transparentBackground = false);
 
 // Encodes the adapter's screen as it shows now and writes it whole or not at all.
 bool WriteScreenPng(const std::string& path, const vga::Adapter& adapter, std::string& error);
@@ -23,9 +25,10 @@ struct PalettePngImage {
   int height = 0;
   std::vector<std::uint8_t> indices;  // one palette index per pixel, top row first
   std::vector<vga::Rgb8> palette;
+  std::vector<std::uint8_t> alpha;  // of each palette entry; 255 all through without tRNS
 };
 
-// Reads a palette PNG back as indices and palette, as stored in the file.
+// Reads a palette PNG back as indices, palette and transparency, as stored in the file.
 std::optional<PalettePngImage> ReadPalettePng(const std::string& path, std::string& error);
 
 }  // namespace png

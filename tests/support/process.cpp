@@ -2,22 +2,40 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 namespace test {
 namespace {
 
-void Drain(int outFd, int errFd, ProcessResult& result) {
-  pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+// Feeds `input` to inFd (closing it when all is written, or at once when it is -1) while
+// collecting what comes out of the other two.
+void Exchange(int inFd, const std::string& input, int outFd, int errFd, ProcessResult& result) {
+  pollfd fds[3] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}, {inFd, POLLOUT, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
+  std::size_t written = 0;
+  if (inFd >= 0 && input.empty()) {
+    close(inFd);
+    fds[2].fd = -1;
+  }
   int open = 2;
   while (open > 0) {
-    if (poll(fds, 2, -1) < 0) continue;
+    if (poll(fds, 3, -1) < 0) continue;
+    if (fds[2].fd >= 0 && fds[2].revents != 0) {
+      const ssize_t put = write(fds[2].fd, input.data() + written, input.size() - written);
+      if (put > 0) written += static_cast<std::size_t>(put);
+      if (put <= 0 || written == input.size()) {
+        close(fds[2].fd);
+        fds[2].fd = -1;
+      }
+    }
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       char buffer[4096];
@@ -31,22 +49,32 @@ void Drain(int outFd, int errFd, ProcessResult& result) {
       }
     }
   }
+  if (fds[2].fd >= 0) close(fds[2].fd);
 }
 
-}  // namespace
-
-ProcessResult RunProcess(const std::vector<std::string>& argv,
-                         const std::vector<std::string>& unsetEnvironment) {
+// Runs `argv` with standard input `input` through a pipe (none: /dev/null) and, when
+// `terminal` names one, that standard stream on a pseudo-terminal instead.
+ProcessResult Run(const std::vector<std::string>& argv,
+                  const std::vector<std::string>& unsetEnvironment,
+                  const std::optional<std::string>& input, std::optional<int> terminal) {
   int outPipe[2];
   int errPipe[2];
+  int inPipe[2] = {-1, -1};
+  int master = -1;
+  int slave = -1;
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe");
+  if (input && pipe2(inPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  if (terminal && openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+    throw std::runtime_error("openpty");
+  }
   const pid_t child = fork();
   if (child == 0) {
     setsid();
-    const int devNull = open("/dev/null", O_RDONLY);
-    dup2(devNull, STDIN_FILENO);
+    const int in = input ? inPipe[0] : open("/dev/null", O_RDONLY);
+    dup2(in, STDIN_FILENO);
     dup2(outPipe[1], STDOUT_FILENO);
     dup2(errPipe[1], STDERR_FILENO);
+    if (terminal) dup2(slave, *terminal);
     close(outPipe[0]);
     close(errPipe[0]);
     for (const std::string& name : unsetEnvironment) unsetenv(name.c_str());
@@ -58,13 +86,41 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
   }
   close(outPipe[1]);
   close(errPipe[1]);
+  if (input) close(inPipe[0]);
+  if (terminal) close(slave);
   ProcessResult result;
-  Drain(outPipe[0], errPipe[0], result);
+  // What the program writes to a terminal standard output counts as its output.
+  const bool outputOnTerminal = terminal == STDOUT_FILENO;
+  Exchange(inPipe[1], input.value_or(""), outputOnTerminal ? master : outPipe[0], errPipe[0],
+           result);
+  if (outputOnTerminal) close(outPipe[0]);
+  if (terminal && !outputOnTerminal) close(master);
   int status = 0;
   waitpid(child, &status, 0);
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
+}
+
+}  // namespace
+
+ProcessResult RunProcess(const std::vector<std::string>& argv,
+                         const std::vector<std::string>& unsetEnvironment) {
+  return Run(argv, unsetEnvironment, std::nullopt, std::nullopt);
+}
+
+ProcessResult RunToolWithInput(const std::vector<std::string>& args, const std::string& input) {
+  // A tool that ends before reading all of it must not take the test down with SIGPIPE.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::vector<std::string> argv{ToolPath()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return Run(argv, {}, input, std::nullopt);
+}
+
+ProcessResult RunToolOnTerminal(const std::vector<std::string>& args, int stream) {
+  std::vector<std::string> argv{ToolPath()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return Run(argv, {}, std::nullopt, stream);
 }
 
 ProcessResult RunTool(const std::vector<std::string>& args) {

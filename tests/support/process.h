@@ -21,6 +21,13 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
 // Runs the varnok52 tool with `args` the same way.
 ProcessResult RunTool(const std::vector<std::string>& args);
 
+// Runs the tool the same way, but with standard input a pipe that carries `input` and then ends.
+ProcessResult RunToolWithInput(const std::vector<std::string>& args, const std::string& input);
+
+// Runs the tool as RunTool does, but with standard stream `stream` (STDIN_FILENO or
+// STDOUT_FILENO) a pseudo-terminal; what it writes there is the result's `out`.
+ProcessResult RunToolOnTerminal(const std::vector<std::string>& args, int stream);
+
 // Path of a program of this build, from the directories CMake passes in.
 std::string ToolPath();
 std::string DemoPath();

@@ -44,14 +44,16 @@ export function launchChromium() {
 // Serves the built page (VARNOK52_WEB_DIR, assembled by the `web` target).
 export async function servePage() {
   const folder = required('VARNOK52_WEB_DIR');
-  for (const file of ['index.html', 'varnok52-demo.js', 'varnok52-demo.wasm']) {
+  for (const file of ['index.html', 'varnok52-demo.js', 'varnok52-demo.wasm', 'font.html',
+    'varnok52-font.js', 'varnok52-font.wasm']) {
     if (!fs.existsSync(path.join(folder, file))) throw new Error(`${folder}/${file} is missing`);
   }
   return serveFolder(folder);
 }
 
 // Chromium and the served page for the tests of one file, started before them and stopped after.
-// `open(options)` runs the demo in a page of its own (as openDemo); `url` is where it is served.
+// `open(options)` runs the demo in a page of its own (as openDemo), or with `path` another page
+// of the site; `url` is where it is served.
 export function demoSite() {
   let browser;
   let site;
@@ -64,18 +66,23 @@ export function demoSite() {
     site?.server.close();
   });
   return {
-    open: (options) => openDemo(browser, site.url, options),
+    open: (options) => openDemo(browser, site.url + (options?.path ?? ''), options),
     get url() {
       return site.url;
     },
   };
 }
 
-// A page of its own for one run. `prepare(page)` runs before navigation (routes, listeners).
-export async function openDemo(browser, url, { viewport, prepare } = {}) {
+// A page of its own for one run. `prepare(page)` runs before navigation (routes, listeners);
+// `hasTouch` makes it a touch screen (no hover, coarse pointer), `pixelRatio` sets the device
+// pixels per CSS pixel.
+export async function openDemo(browser, url,
+  { viewport, hasTouch = false, pixelRatio = 1, prepare } = {}) {
   const context = await browser.newContext({
     viewport: viewport ?? { width: 800, height: 600 },
-    deviceScaleFactor: 1,
+    deviceScaleFactor: pixelRatio,
+    hasTouch,
+    isMobile: hasTouch,
   });
   const page = await context.newPage();
   const errors = [];
@@ -107,17 +114,17 @@ export function runState(page) {
   }));
 }
 
-// The canvas's pixels, RGBA, as getImageData reads them.
-export async function canvasPixels(page) {
-  const { width, height, base64 } = await page.evaluate(() => {
-    const canvas = document.getElementById('screen');
+// The canvas's pixels, RGBA, as getImageData reads them (the demo's screen unless named).
+export async function canvasPixels(page, id = 'screen') {
+  const { width, height, base64 } = await page.evaluate((canvasId) => {
+    const canvas = document.getElementById(canvasId);
     const image = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
     let binary = '';
     for (let at = 0; at < image.data.length; at += 0x8000) {
       binary += String.fromCharCode(...image.data.subarray(at, at + 0x8000));
     }
     return { width: image.width, height: image.height, base64: btoa(binary) };
-  });
+  }, id);
   return { width, height, rgba: new Uint8Array(Buffer.from(base64, 'base64')) };
 }
 

@@ -1,0 +1,34 @@
+#!/bin/sh
+# Whole-process times of `varnok52 render` as a banner tool: a 10,000-line input at scale 1 in
+# each format, and the demo's alphabet as SVG. The canvas is at most 8192 rows, so the long input
+# is drawn on --size 640x8192 (its lines below that row are clipped); 400 lines (8000 rows) show
+# the fitted canvas. Usage: bench/render_bench.sh [BUILD_DIR]   (hyperfine, else farm-bench)
+set -eu
+build=$(cd "${1:-$(dirname "$0")/../build}" && pwd)
+tool=$build/tools/varnok52
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+line="THE QUICK BROWN FOX JUMPS OVER 0123456789"
+awk -v line="$line" 'BEGIN { for (i = 0; i < 10000; i++) print line }' >"$work/10000.txt"
+head -n 400 "$work/10000.txt" >"$work/400.txt"
+[ "$(wc -l <"$work/10000.txt")" -eq 10000 ] || { echo "render_bench: no input" >&2; exit 1; }
+
+run() { # NAME SHELL-COMMAND
+  echo "== $1"
+  if command -v hyperfine >/dev/null 2>&1; then
+    hyperfine --warmup 3 --runs 20 --style basic "$2" | grep -E 'Time|Range'
+  else
+    farm-bench -n 20 --warmup 3 --timeout 600 -- sh -c "$2" | grep -E 'wall|cpu|peak'
+  fi
+}
+cd "$work"
+run "10000 lines, txt" "exec '$tool' render --size 640x8192 --format txt <10000.txt >out.txt"
+run "10000 lines, png" "exec '$tool' render --size 640x8192 -o out.png <10000.txt"
+run "10000 lines, ansi" "exec '$tool' render --size 640x8192 --format ansi <10000.txt >out.ans"
+run "10000 lines, svg" "exec '$tool' render --size 640x8192 --format svg <10000.txt >out.svg"
+run "400 lines fitted, txt" "exec '$tool' render --format txt <400.txt >out.txt"
+run "alphabet, svg" "exec '$tool' render --colour 2001 --format svg abcdefghijklmnopqrstuvwxyz >a.svg"
+run "alphabet, svg, scale 16" \
+  "exec '$tool' render --colour 2001 --scale 16 --format svg abcdefghijklmnopqrstuvwxyz >a.svg"
+run "alphabet, png (yardstick)" "exec '$tool' render --colour 2001 -o a.png abcdefghijklmnopqrstuvwxyz"

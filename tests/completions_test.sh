@@ -1,0 +1,116 @@
+#!/bin/sh
+# The shell completions, loaded into bash, zsh and fish as those shells load them: each offers the
+# tool's commands and every option that `varnok52 help COMMAND` names, and the values of the
+# options that take a fixed set.
+# Usage: completions_test.sh TOOL BASH_COMPLETION ZSH_COMPLETION FISH_COMPLETION
+set -eu
+tool=$1
+bash_file=$2
+zsh_file=$3
+fish_file=$4
+for shell in bash zsh fish; do
+  command -v "$shell" >/dev/null || { echo "FAIL: $shell is missing" >&2; exit 1; }
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# What the help names: the commands, and each command's options.
+commands=$("$tool" help | sed -n '/^Commands:/,/^$/p' | sed -n 's/^  \([a-z][a-z]*\) .*/\1/p')
+[ -n "$commands" ] || fail "no commands in the help"
+options() {
+  "$tool" help "$1" | sed -n '/^Options:/,/^$/p' | grep '^  -' | sed 's/  [A-Z].*//' |
+    grep -o -- '--*[a-z][a-z-]*' | grep -v -- '^--help$\|^-h$'
+}
+
+# bash: the completion function as bash-completion would call it.
+bash_complete() {
+  bash -c '. "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _varnok52
+    printf "%s\n" "${COMPREPLY[@]}"' sh "$bash_file" "$@"
+}
+bash -c '. "$1"; complete -p varnok52' sh "$bash_file" | grep -q -- '-F _varnok52 varnok52$' ||
+  fail "bash: no completion for varnok52 after loading $bash_file"
+
+# fish: its own completion query.
+fish_complete() {
+  fish --no-config -c "source '$fish_file'; complete -C '$1'" | cut -f1
+}
+
+# zsh: an interactive zsh on a pseudo-terminal with the completion in its fpath, the line typed
+# and completed once; what the line became.
+cat >"$work/complete.zsh" <<'ZSH'
+zmodload zsh/zpty
+zpty z zsh -f -i
+zpty -w z "PS1=''; fpath=($1 \$fpath); autoload -Uz compinit; compinit -u -D"
+zpty -w z "show() { zle complete-word; print -r -- \"@@\${:-@}\$BUFFER@@\${:-@}\" >/dev/tty; zle kill-whole-line; zle accept-line }"
+zpty -w z "zle -N show; bindkey '^X' show"
+zpty -w -n z "$2"$'\x18'
+zpty -r z out '*@@@*@@@*' && print -r -- "${${out#*@@@}%%@@@*}"
+zpty -d z
+ZSH
+zsh_complete() {
+  timeout 20 zsh -f "$work/complete.zsh" "$(dirname "$zsh_file")" "$1"
+}
+zsh -fc "fpath=($(dirname "$zsh_file") \$fpath); autoload -Uz compinit; compinit -u -D
+  print -r -- \$_comps[varnok52]" | grep -qx _varnok52 ||
+  fail "zsh: compinit does not find _varnok52 in $(dirname "$zsh_file")"
+
+# Every command, at the command's place.
+for command in $commands; do
+  bash_complete varnok52 "" | grep -qx "$command" || fail "bash does not offer the command $command"
+  fish_complete "varnok52 " | grep -qx "$command" || fail "fish does not offer the command $command"
+  prefix=$(printf '%s' "$command" | cut -c1-3)
+  [ "$(zsh_complete "varnok52 $prefix")" = "varnok52 $command " ] ||
+    fail "zsh does not complete varnok52 $prefix to $command"
+done
+
+# Every option of every command.
+for command in $commands; do
+  [ "$command" = help ] && continue
+  bash_offers=$(bash_complete varnok52 "$command" -)
+  fish_offers=$(fish_complete "varnok52 $command -")
+  for option in $(options "$command"); do
+    printf '%s\n' "$bash_offers" | grep -qx -- "$option" || fail "bash: $command lacks $option"
+    printf '%s\n' "$fish_offers" | grep -qx -- "$option" || fail "fish: $command lacks $option"
+    grep -qE -- "[{',)]$option[[,}]" "$zsh_file" || fail "zsh: $command lacks $option"
+  done
+done
+
+# Values: what the option's own error message lists.
+check_values() { # COMMAND OPTION VALUE...
+  command=$1
+  option=$2
+  shift 2
+  for value in "$@"; do
+    bash_complete varnok52 "$command" "$option" "" | grep -qx "$value" ||
+      fail "bash: $command $option lacks $value"
+    fish_complete "varnok52 $command $option " | grep -qx "$value" ||
+      fail "fish: $command $option lacks $value"
+  done
+  first=$1
+  prefix=$(printf '%s' "$first" | cut -c1-2)
+  [ "$(zsh_complete "varnok52 $command $option $prefix")" = "varnok52 $command $option $first " ] ||
+    fail "zsh: $command $option $prefix does not complete to $first"
+}
+values_of() { # COMMAND OPTION [ARGUMENT...]: what the tool's error for a wrong value lists
+  command=$1
+  option=$2
+  shift 2
+  "$tool" "$command" "$option" '?' "$@" 2>&1 </dev/null >/dev/null |
+    sed 's/.*expected //; s/, got.*//; s/,/ /g; s/ or / /'
+}
+check_values render --palette $(values_of render --palette HI)
+check_values render --format $(values_of render --format HI)
+check_values render --background $(values_of render --background HI)
+check_values export --format $(values_of export --format)
+zsh_complete "varnok52 help ren" | grep -qx "varnok52 help render " || fail "zsh: help ren"
+
+if [ "$failures" -ne 0 ]; then
+  echo "completions_test: $failures failures" >&2
+  exit 1
+fi
+echo "completions load in bash, zsh and fish and offer every command and option"

@@ -1,0 +1,557 @@
+// `varnok52 render` as a banner tool: text from arguments or standard input, lines, scale and
+// every output format, each read back to pixels and compared with what the headless renderer
+// draws for the same DrawGlyphText calls.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "demo/demo.h"
+#include "display/display.h"
+#include "font/glyph_font.h"
+#include "platform/bgi.h"
+#include "platform/library.h"
+#include "platform/png/palette_png.h"
+#include "platform/vga/vga.h"
+#include "tests/support/process.h"
+
+namespace {
+
+using Colour = std::optional<vga::Rgb8>;  // none: the terminal's or page's own background
+
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> indices;
+  vga::ScreenPalette palette;
+
+  std::uint8_t At(int x, int y) const {
+    return indices[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                   static_cast<std::size_t>(x)];
+  }
+};
+
+// What the demo's own drawing gives: the display set up as the demo sets it, its grey ramp
+// (unless `vga`), one DrawGlyphText per line 15 + gap rows apart, on a canvas `margin` larger
+// than the picture is meant to be, so that pixels outside it show.
+Picture Reference(const std::vector<std::string>& lines, ColourCode colour, int gap, bool vga,
+                  int width, int height, int margin) {
+  bgi::UseHeadlessCanvas(width + margin, height + margin);
+  InitDisplay();
+  if (!vga) LoadGreyRamp();
+  std::int16_t top = 0;
+  for (const std::string& line : lines) {
+    DrawGlyphText(line, 0, top, colour, 1);
+    top = static_cast<std::int16_t>(top + 15 + gap);
+  }
+  Picture picture;
+  const vga::Framebuffer& screen = vga::TheAdapter.framebuffer;
+  picture.width = screen.width;
+  picture.height = screen.height;
+  picture.indices = screen.pixels;
+  picture.palette = vga::CurrentScreenPalette(vga::TheAdapter);
+  CloseGraph();
+  return picture;
+}
+
+// The top-left width x height of `picture`, each pixel scale x scale.
+Picture CropAndScale(const Picture& picture, int width, int height, int scale) {
+  Picture out;
+  out.width = width * scale;
+  out.height = height * scale;
+  out.palette = picture.palette;
+  for (int y = 0; y < out.height; ++y) {
+    for (int x = 0; x < out.width; ++x) out.indices.push_back(picture.At(x / scale, y / scale));
+  }
+  return out;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The characters of a UTF-8 line.
+std::vector<std::string> Characters(const std::string& line) {
+  std::vector<std::string> characters;
+  for (std::size_t i = 0; i < line.size();) {
+    const auto lead = static_cast<unsigned char>(line[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    characters.push_back(line.substr(i, length));
+    i += length;
+  }
+  return characters;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  EXPECT_EQ(start, text.size()) << "the last line has no newline";
+  return lines;
+}
+
+// One cell's two pixels as `decode` gives them for its character and colours.
+struct Halves {
+  Colour upper;
+  Colour lower;
+};
+
+// Text art back to pixels: cell (c, l) holds pixels (c, 2l) and (c, 2l + 1). Cells left out at
+// a line's end are blank.
+std::vector<Colour> DecodeCells(const std::vector<std::vector<Halves>>& cells, int width,
+                                int height) {
+  EXPECT_EQ(cells.size(), static_cast<std::size_t>((height + 1) / 2));
+  std::vector<Colour> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  for (std::size_t l = 0; l < cells.size(); ++l) {
+    EXPECT_LE(cells[l].size(), static_cast<std::size_t>(width)) << "line " << l;
+    for (std::size_t c = 0; c < cells[l].size() && c < static_cast<std::size_t>(width); ++c) {
+      const std::size_t y = 2 * l;
+      pixels[y * static_cast<std::size_t>(width) + c] = cells[l][c].upper;
+      if (y + 1 < static_cast<std::size_t>(height)) {
+        pixels[(y + 1) * static_cast<std::size_t>(width) + c] = cells[l][c].lower;
+      }
+    }
+  }
+  return pixels;
+}
+
+// txt: ink (white here) where a block covers the pixel, nothing elsewhere.
+std::vector<Colour> DecodeTxt(const std::string& text, int width, int height) {
+  const vga::Rgb8 ink{255, 255, 255};
+  std::vector<std::vector<Halves>> cells;
+  for (const std::string& line : SplitLines(text)) {
+    EXPECT_FALSE(line.ends_with(' ')) << "trailing space";
+    EXPECT_EQ(line.find('\x1b'), std::string::npos) << "colour code in txt";
+    std::vector<Halves>& row = cells.emplace_back();
+    for (const std::string& c : Characters(line)) {
+      if (c == " ")
+        row.push_back({});
+      else if (c == "\u2580")
+        row.push_back({ink, {}});
+      else if (c == "\u2584")
+        row.push_back({{}, ink});
+      else if (c == "\u2588")
+        row.push_back({ink, ink});
+      else
+        ADD_FAILURE() << "unexpected character in txt: " << c;
+    }
+  }
+  return DecodeCells(cells, width, height);
+}
+
+// ansi: the characters of txt in SGR 38;2 (front) and 48;2 (back) colours; SGR 0 resets both.
+std::vector<Colour> DecodeAnsi(const std::string& text, int width, int height) {
+  std::vector<std::vector<Halves>> cells;
+  const std::regex code("\x1b\\[([0-9;]*)m");
+  for (const std::string& line : SplitLines(text)) {
+    EXPECT_TRUE(line.ends_with("\x1b[0m")) << "no reset at the line's end";
+    std::vector<Halves>& row = cells.emplace_back();
+    Colour front;
+    Colour back;
+    for (std::size_t i = 0; i < line.size();) {
+      std::smatch match;
+      const std::string rest = line.substr(i);
+      if (std::regex_search(rest, match, code, std::regex_constants::match_continuous)) {
+        std::vector<int> p;
+        std::stringstream params(match[1].str());
+        for (std::string part; std::getline(params, part, ';');) p.push_back(std::stoi(part));
+        if (p == std::vector<int>{0}) {
+          front.reset();
+          back.reset();
+        } else if (p.size() == 5 && (p[0] == 38 || p[0] == 48) && p[1] == 2) {
+          const vga::Rgb8 colour{static_cast<std::uint8_t>(p[2]), static_cast<std::uint8_t>(p[3]),
+                                 static_cast<std::uint8_t>(p[4])};
+          (p[0] == 38 ? front : back) = colour;
+        } else {
+          ADD_FAILURE() << "unexpected code " << match[0].str().substr(1);
+        }
+        i += static_cast<std::size_t>(match.length(0));
+        continue;
+      }
+      const std::string c = Characters(rest)[0];
+      i += c.size();
+      if (c == " ")
+        row.push_back({back, back});
+      else if (c == "\u2580")
+        row.push_back({front, back});
+      else if (c == "\u2584")
+        row.push_back({back, front});
+      else if (c == "\u2588")
+        row.push_back({front, front});
+      else
+        ADD_FAILURE() << "unexpected character in ansi: " << c;
+    }
+  }
+  return DecodeCells(cells, width, height);
+}
+
+struct SvgPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<Colour> pixels;
+  std::size_t rectangles = 0;
+};
+
+// svg: its rectangles filled in on a grid of the size it declares.
+SvgPicture DecodeSvg(const std::string& text) {
+  SvgPicture svg;
+  std::smatch match;
+  const std::regex root(
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"(\\d+)\" height=\"(\\d+)\" "
+      "viewBox=\"0 0 (\\d+) (\\d+)\" shape-rendering=\"crispEdges\">");
+  if (!std::regex_search(text, match, root)) {
+    ADD_FAILURE() << "no svg element: " << text.substr(0, 200);
+    return svg;
+  }
+  svg.width = std::stoi(match[1]);
+  svg.height = std::stoi(match[2]);
+  EXPECT_EQ(std::stoi(match[3]), svg.width);
+  EXPECT_EQ(std::stoi(match[4]), svg.height);
+  svg.pixels.resize(static_cast<std::size_t>(svg.width) * static_cast<std::size_t>(svg.height));
+  const std::regex rect(
+      "<rect x=\"(\\d+)\" y=\"(\\d+)\" width=\"(\\d+)\" height=\"(\\d+)\" "
+      "fill=\"#([0-9a-f]{2})([0-9a-f]{2})([0-9a-f]{2})\"/>");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), rect); it != std::sregex_iterator();
+       ++it) {
+    const std::smatch& r = *it;
+    ++svg.rectangles;
+    const vga::Rgb8 colour{static_cast<std::uint8_t>(std::stoi(r[5], nullptr, 16)),
+                           static_cast<std::uint8_t>(std::stoi(r[6], nullptr, 16)),
+                           static_cast<std::uint8_t>(std::stoi(r[7], nullptr, 16))};
+    const int x0 = std::stoi(r[1]);
+    const int y0 = std::stoi(r[2]);
+    for (int y = y0; y < y0 + std::stoi(r[4]); ++y) {
+      for (int x = x0; x < x0 + std::stoi(r[3]); ++x) {
+        if (x >= svg.width || y >= svg.height) {
+          ADD_FAILURE() << "rectangle outside the picture";
+          return svg;
+        }
+        svg.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(svg.width) +
+                   static_cast<std::size_t>(x)] = colour;
+      }
+    }
+  }
+  return svg;
+}
+
+// The expected colour of each pixel: none for colour index 0 when the background is
+// transparent; for txt, white for any index but 0.
+std::vector<Colour> Shown(const Picture& picture, bool transparent, bool inkOnly) {
+  std::vector<Colour> shown;
+  for (const std::uint8_t index : picture.indices) {
+    if (inkOnly)
+      shown.push_back(index == 0 ? Colour{} : Colour{vga::Rgb8{255, 255, 255}});
+    else if (index == 0 && transparent)
+      shown.push_back({});
+    else
+      shown.push_back(picture.palette[index]);
+  }
+  return shown;
+}
+
+// Horizontal runs of one shown colour at scale 1: what the SVG should have one rectangle for.
+std::size_t Runs(const Picture& picture, bool transparent) {
+  const std::vector<Colour> shown = Shown(picture, transparent, false);
+  std::size_t runs = 0;
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y * picture.width + x);
+      if (shown[i] && (x == 0 || shown[i - 1] != shown[i])) ++runs;
+    }
+  }
+  return runs;
+}
+
+struct OutputCase {
+  const char* name;
+  std::vector<std::string> options;
+  std::vector<std::string> operands;  // none: the text comes on standard input
+  std::string input;
+  std::vector<std::string> lines;  // what the reference draws
+  ColourCode colour;
+  int gap;
+  int scale;
+  bool vga;
+  bool transparent;
+  int width;  // of the fitted canvas, before scaling
+  int height;
+};
+
+std::vector<OutputCase> OutputCases() {
+  return {
+      {"several arguments", {}, {"HI", "THERE"}, "", {"HI THERE"}, 15, 5, 1, false, false, 88, 15},
+      {"standard input",
+       {},
+       {},
+       "HELLO\nWORLD\n",
+       {"HELLO", "WORLD"},
+       15,
+       5,
+       1,
+       false,
+       false,
+       70,
+       35},
+      {"standard input, scale 2",
+       {"--scale", "2"},
+       {},
+       "HELLO\nWORLD\n",
+       {"HELLO", "WORLD"},
+       15,
+       5,
+       2,
+       false,
+       false,
+       70,
+       35},
+      {"three lines", {}, {"A\nBC\nD"}, "", {"A", "BC", "D"}, 15, 5, 1, false, false, 29, 55},
+      {"ramp, gap 0",
+       {"--line-gap", "0", "--colour", "1001"},
+       {"A\nBC\nD"},
+       "",
+       {"A", "BC", "D"},
+       1001,
+       0,
+       1,
+       false,
+       false,
+       29,
+       45},
+      {"gap 1, vga",
+       {"--line-gap", "1", "--palette", "vga", "--colour", "2001"},
+       {},
+       "A\nBC\nD",
+       {"A", "BC", "D"},
+       2001,
+       1,
+       1,
+       true,
+       false,
+       29,
+       47},
+      {"negative gap, lines overlap",
+       {"--line-gap", "-10", "--colour", "1000"},
+       {"A\nBC\nD"},
+       "",
+       {"A", "BC", "D"},
+       1000,
+       -10,
+       1,
+       false,
+       false,
+       29,
+       25},
+      {"scale 2, transparent",
+       {"--scale", "2", "--background", "transparent", "--colour", "1001"},
+       {"HELLO\nWORLD"},
+       "",
+       {"HELLO", "WORLD"},
+       1001,
+       5,
+       2,
+       false,
+       true,
+       70,
+       35},
+      {"scale 16",
+       {"--scale", "16"},
+       {"A\nBC\nD"},
+       "",
+       {"A", "BC", "D"},
+       15,
+       5,
+       16,
+       false,
+       false,
+       29,
+       55},
+      {"empty line", {}, {"A\n\nD"}, "", {"A", "", "D"}, 15, 5, 1, false, false, 17, 55},
+  };
+}
+
+TEST(RenderOutputTest, EveryFormatReadsBackToTheRenderersPixels) {
+  constexpr int Margin = 40;
+  for (const OutputCase& c : OutputCases()) {
+    const Picture drawn = Reference(c.lines, c.colour, c.gap, c.vga, c.width, c.height, Margin);
+    // The fitted canvas holds everything drawn.
+    for (int y = 0; y < drawn.height; ++y) {
+      for (int x = 0; x < drawn.width; ++x) {
+        if (x >= c.width || y >= c.height) {
+          ASSERT_EQ(drawn.At(x, y), 0) << c.name << ": pixel " << x << "," << y << " outside";
+        }
+      }
+    }
+    const Picture unscaled = CropAndScale(drawn, c.width, c.height, 1);
+    const Picture expected = CropAndScale(drawn, c.width, c.height, c.scale);
+
+    for (const std::string format : {"png", "txt", "ansi", "svg", ""}) {
+      const std::string label = std::string(c.name) + ", format " + format;
+      test::TemporaryDirectory directory;
+      const std::string path = directory.path() + "/out";
+      std::vector<std::string> args = {"render"};
+      args.insert(args.end(), c.options.begin(), c.options.end());
+      if (!format.empty()) args.insert(args.end(), {"--format", format});
+      if (format == "png") args.insert(args.end(), {"-o", path});
+      if (!c.operands.empty()) args.push_back("--");
+      args.insert(args.end(), c.operands.begin(), c.operands.end());
+      const test::ProcessResult result =
+          c.operands.empty() ? test::RunToolWithInput(args, c.input) : test::RunTool(args);
+      ASSERT_EQ(result.exitStatus, 0) << label << ": " << result.err;
+      EXPECT_EQ(result.err, "") << label;
+
+      if (format == "png") {
+        EXPECT_EQ(result.out, "") << label;
+        std::string error;
+        const auto png = png::ReadPalettePng(path, error);
+        ASSERT_TRUE(png) << label << ": " << error;
+        ASSERT_EQ(png->width, expected.width) << label;
+        ASSERT_EQ(png->height, expected.height) << label;
+        EXPECT_EQ(png->indices, expected.indices) << label;
+        EXPECT_EQ(png->palette,
+                  std::vector<vga::Rgb8>(expected.palette.begin(), expected.palette.end()))
+            << label;
+        // Only colour index 0 is transparent, and only when asked for; else no tRNS at all.
+        std::vector<std::uint8_t> alpha(16, 255);
+        if (c.transparent) alpha[0] = 0;
+        EXPECT_EQ(png->alpha, alpha) << label;
+        const bool hasTransparency = ReadFile(path).find("tRNS") != std::string::npos;
+        EXPECT_EQ(hasTransparency, c.transparent) << label;
+      } else if (format == "svg") {
+        const SvgPicture svg = DecodeSvg(result.out);
+        ASSERT_EQ(svg.width, expected.width) << label;
+        ASSERT_EQ(svg.height, expected.height) << label;
+        EXPECT_EQ(svg.pixels, Shown(expected, c.transparent, false)) << label;
+        EXPECT_EQ(svg.rectangles, Runs(unscaled, c.transparent)) << label;
+      } else if (format == "ansi") {
+        EXPECT_EQ(DecodeAnsi(result.out, expected.width, expected.height),
+                  Shown(expected, c.transparent, false))
+            << label;
+        if (c.transparent) {
+          const std::string black = "48;2;" + std::to_string(expected.palette[0].red) + ";" +
+                                    std::to_string(expected.palette[0].green) + ";" +
+                                    std::to_string(expected.palette[0].blue) + "m";
+          EXPECT_EQ(result.out.find(black), std::string::npos) << label << ": background code";
+        }
+      } else {
+        // txt, named or the default for a pipe.
+        EXPECT_EQ(DecodeTxt(result.out, expected.width, expected.height),
+                  Shown(expected, false, true))
+            << label;
+      }
+    }
+  }
+}
+
+// Runs render with -o FILE and reads the PNG back.
+png::PalettePngImage RenderPng(std::vector<std::string> args, std::string* err = nullptr) {
+  test::TemporaryDirectory directory;
+  const std::string path = directory.path() + "/out.png";
+  args.insert(args.begin(), {"render", "-o", path});
+  const test::ProcessResult result = test::RunTool(args);
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  if (err) *err = result.err;
+  std::string error;
+  const auto png = png::ReadPalettePng(path, error);
+  EXPECT_TRUE(png) << error;
+  return png.value_or(png::PalettePngImage{});
+}
+
+TEST(RenderOutputTest, CharactersWithoutGlyphAreNamedOnceUnlessQuiet) {
+  struct Case {
+    std::string text;
+    std::string drawnAs;  // the same text with only what the font draws
+    std::string notice;   // empty: none
+  };
+  const Case cases[] = {
+      {"Hello, World! \xC3\xBCmlaut?", "Hello World mlaut",
+       "no glyph for ',' '!' '\xC3\xBC' '?' (skipped)"},
+      {"a,b,,c!", "abc", "no glyph for ',' '!' (skipped)"},
+      {"1\t2\x01"
+       "3\r",
+       "123", "no glyph for '\\t' '\\x01' '\\r' (skipped)"},
+      {"X\xFF\xC3Y", "XY", "no glyph for '\\xff' '\\xc3' (skipped)"},  // no UTF-8: bytes
+      {"\xE2\x82\xAC"
+       "5",
+       "5", "no glyph for '\xE2\x82\xAC' (skipped)"},
+      {"Plain Text 42", "Plain Text 42", ""},
+  };
+  for (const Case& c : cases) {
+    std::string err;
+    const png::PalettePngImage shown = RenderPng({"--", c.text}, &err);
+    EXPECT_EQ(err, c.notice.empty() ? "" : "varnok52: " + c.notice + "\n") << c.drawnAs;
+    std::string quietErr;
+    const png::PalettePngImage quiet = RenderPng({"--quiet", "--", c.text}, &quietErr);
+    EXPECT_EQ(quietErr, "") << c.drawnAs;
+    const png::PalettePngImage plain = RenderPng({"--", c.drawnAs});
+    EXPECT_EQ(shown.indices, plain.indices) << c.drawnAs;
+    EXPECT_EQ(quiet.indices, plain.indices) << c.drawnAs;
+  }
+  // From standard input just the same, a newline being no character to name.
+  const test::ProcessResult piped =
+      test::RunToolWithInput({"render", "--format", "txt"}, "A.\nB.\n");
+  EXPECT_EQ(piped.exitStatus, 0);
+  EXPECT_EQ(piped.err, "varnok52: no glyph for '.' (skipped)\n");
+}
+
+TEST(RenderOutputTest, InkTakesColourFifteensPlaceAndTheGreysFollowIt) {
+  const vga::Rgb8 ink{0xff, 0x80, 0x00};
+  for (const std::string palette : {"grey", "vga"}) {
+    const png::PalettePngImage plain = RenderPng({"--palette", palette, "--colour", "1001", "AB"});
+    const png::PalettePngImage inked =
+        RenderPng({"--palette", palette, "--colour", "1001", "--ink", "#FF8000", "AB"});
+    EXPECT_EQ(inked.indices, plain.indices) << palette;
+    ASSERT_EQ(inked.palette.size(), 16u);
+    EXPECT_EQ(inked.palette[15], ink) << palette;
+    EXPECT_EQ(inked.palette[0], (vga::Rgb8{0, 0, 0})) << palette;
+    for (std::size_t c = 1; c < 15; ++c) {
+      if (palette == "vga") {
+        EXPECT_EQ(inked.palette[c], plain.palette[c]) << c;
+        continue;
+      }
+      // A grey g of the ramp (out of 255) becomes the ink at g/255 of its strength.
+      const double share = plain.palette[c].red / 255.0;
+      EXPECT_NEAR(inked.palette[c].red, ink.red * share, 0.5) << c;
+      EXPECT_NEAR(inked.palette[c].green, ink.green * share, 0.5) << c;
+      EXPECT_NEAR(inked.palette[c].blue, ink.blue * share, 0.5) << c;
+    }
+  }
+  const test::ProcessResult ansi =
+      test::RunTool({"render", "--format", "ansi", "--ink", "#ff8000", "I"});
+  EXPECT_NE(ansi.out.find("\x1b[38;2;255;128;0m"), std::string::npos);
+}
+
+TEST(RenderOutputTest, ScreenshotDashWritesTheSamePngToStandardOutput) {
+  test::TemporaryDirectory directory;
+  const std::string path = directory.path() + "/demo.png";
+  const test::ProcessResult toFile = test::RunTool({"screenshot", path});
+  const test::ProcessResult toOut = test::RunTool({"screenshot", "-"});
+  ASSERT_EQ(toFile.exitStatus, 0) << toFile.err;
+  ASSERT_EQ(toOut.exitStatus, 0) << toOut.err;
+  EXPECT_EQ(toOut.out, ReadFile(path));
+  EXPECT_EQ(directory.Entries(), std::vector<std::string>{"demo.png"});
+}
+
+TEST(RenderOutputTest, ThroughTheShellsPipesAndRedirections) {
+  test::TemporaryDirectory directory;
+  const std::string file = directory.path() + "/banner.txt";
+  const std::string tool = "'" + test::ToolPath() + "'";
+  // Into a pipe, text art without being asked; appended with >>, after what was there.
+  const std::string script = "printf 'HELLO\\nWORLD\\n' | " + tool + " render | cat > '" + file +
+                             "' && " + tool + " render --format txt THERE >> '" + file + "'";
+  const test::ProcessResult shell = test::RunProcess({"/bin/sh", "-c", script});
+  ASSERT_EQ(shell.exitStatus, 0) << shell.err;
+  const test::ProcessResult first = test::RunTool({"render", "--format", "txt", "HELLO\nWORLD"});
+  const test::ProcessResult second = test::RunTool({"render", "--format", "txt", "THERE"});
+  EXPECT_EQ(ReadFile(file), first.out + second.out);
+}
+
+}  // namespace

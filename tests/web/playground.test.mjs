@@ -1,0 +1,236 @@
+// The font playground draws what `varnok52 render` draws, downloads what it writes, keeps its
+// state in the URL, and passes an accessibility check of labels and contrast.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import { createRequire } from 'node:module';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { canvasPixels, decodePng, demoSite, firstDifference } from './harness.mjs';
+
+const site = demoSite();
+const tool = process.env.VARNOK52_TOOL;
+let folder;
+
+before(() => {
+  folder = fs.mkdtempSync(path.join(os.tmpdir(), 'varnok52-playground-'));
+});
+
+after(() => {
+  if (folder) fs.rmSync(folder, { recursive: true, force: true });
+});
+
+// What render writes for these options (`scale` overridden when given).
+let renders = 0;
+function renderPng(options, scale = options.scale) {
+  const file = path.join(folder, `render-${++renders}.png`);
+  execFileSync(tool, ['render', '--quiet', '--colour', String(options.colour),
+    '--spacing', String(options.spacing), '--line-gap', String(options.lineGap),
+    '--scale', String(scale), '--palette', options.palette, '-o', file, '--', options.text]);
+  return fs.readFileSync(file);
+}
+
+function query(options) {
+  return new URLSearchParams({
+    text: options.text, colour: options.colour, spacing: options.spacing,
+    'line-gap': options.lineGap, scale: options.scale, palette: options.palette,
+  }).toString();
+}
+
+async function openPlayground(search = '', viewport = { width: 1366, height: 768 }) {
+  const run = await site.open({ path: `font.html${search && `?${search}`}`, viewport });
+  await run.page.waitForFunction(() => document.body.dataset.ready === 'true');
+  return run;
+}
+
+// The form as the page shows it, in the table's terms.
+function shownOptions(page) {
+  return page.evaluate(() => {
+    const value = (id) => document.getElementById(id).value;
+    return {
+      text: value('text'), colour: Number(value('colour')), spacing: Number(value('spacing')),
+      lineGap: Number(value('line-gap')), scale: Number(value('scale')), palette: value('palette'),
+    };
+  });
+}
+
+async function downloadPng(page) {
+  const [download] = await Promise.all([page.waitForEvent('download'),
+    page.click('#download-png')]);
+  assert.equal(download.suggestedFilename(), 'varnok52.png');
+  return fs.readFileSync(await download.path());
+}
+
+function idatChunks(png) {
+  let count = 0;
+  for (let at = 8; at < png.length; at += 12 + png.readUInt32BE(at)) {
+    if (png.toString('latin1', at + 4, at + 8) === 'IDAT') ++count;
+  }
+  return count;
+}
+
+const pangram = 'The quick brown fox jumps over the lazy dog 0123456789';
+const cases = [
+  { text: 'Hello\nWorld 42', colour: 15, spacing: 1, lineGap: 5, scale: 1, palette: 'grey' },
+  { text: 'Ramp down\nVARNOK52', colour: 1000, spacing: 2, lineGap: 0, scale: 3, palette: 'vga' },
+  { text: 'Overlap\n\nafter an empty line', colour: 2003, spacing: -4, lineGap: 9, scale: 3,
+    palette: 'grey' },
+  { text: 'Grüße, ½ — ok?\ntrailing\n', colour: 5000, spacing: 1, lineGap: -3, scale: 1,
+    palette: 'vga' },
+  { text: 'x', colour: 200, spacing: -12, lineGap: 5, scale: 1, palette: 'grey' },
+  { text: Array(12).fill(pangram).join('\n'), colour: 1001, spacing: 0, lineGap: 2, scale: 3,
+    palette: 'grey' },
+  { text: `${pangram}\n${pangram.toUpperCase()}`, colour: 2255, spacing: 3, lineGap: 20,
+    scale: 1, palette: 'vga' },
+];
+
+// Its PNG's data spans several IDAT chunks.
+const chunked = cases[5];
+for (const options of cases) {
+  const name = JSON.stringify(options).slice(0, 110);
+  test(`as render draws and writes it: ${name}`, async () => {
+    const run = await openPlayground(query(options));
+    assert.deepEqual(await shownOptions(run.page), options, 'the URL sets the form');
+    const shown = await canvasPixels(run.page, 'rendered');
+    assert.equal(firstDifference(shown, decodePng(renderPng(options, 1))), null,
+      'the canvas holds the picture at scale 1');
+    const box = await run.page.locator('#rendered').boundingBox();
+    assert.deepEqual([box.width, box.height], [shown.width * options.scale,
+      shown.height * options.scale], 'shown at the scale');
+
+    const expected = renderPng(options);
+    const downloaded = await downloadPng(run.page);
+    assert.ok(downloaded.equals(expected),
+      `the PNG is render's, byte for byte (${downloaded.length} bytes, render ${expected.length})`);
+    if (options === chunked) assert.ok(idatChunks(expected) > 1, 'several IDAT chunks');
+    assert.deepEqual(run.errors, []);
+    await run.close();
+  });
+}
+
+test('what is typed and chosen goes into the URL; the URL brings it back', async () => {
+  const run = await openPlayground();
+  await run.page.getByLabel('Text', { exact: true }).fill('Shared\nlink');
+  await run.page.getByLabel('Colour code').fill('1003');
+  await run.page.getByLabel('Spacing').fill('-2');
+  await run.page.getByLabel('Line gap').fill('1');
+  await run.page.getByLabel('Scale').fill('2');
+  await run.page.getByLabel('Palette').selectOption('vga');
+  const options = { text: 'Shared\nlink', colour: 1003, spacing: -2, lineGap: 1, scale: 2,
+    palette: 'vga' };
+  const search = new URL(run.page.url()).search.slice(1);
+  assert.deepEqual(Object.fromEntries(new URLSearchParams(search)),
+    Object.fromEntries(new URLSearchParams(query(options))));
+  const pixels = await canvasPixels(run.page, 'rendered');
+  await run.close();
+
+  const again = await openPlayground(search);
+  assert.deepEqual(await shownOptions(again.page), options);
+  assert.equal(firstDifference(await canvasPixels(again.page, 'rendered'), pixels), null);
+  assert.equal(firstDifference(pixels, decodePng(renderPng(options, 1))), null);
+  await again.close();
+});
+
+test('a value out of range is named, and nothing is offered until it is mended', async () => {
+  const run = await openPlayground(query({ ...cases[0], scale: 17 }));
+  assert.equal(await run.page.getByRole('status').textContent(),
+    'Scale: expected a whole number from 1 to 16');
+  assert.equal(await run.page.getByLabel('Scale').getAttribute('aria-invalid'), 'true');
+  assert.ok(await run.page.isDisabled('#download-png'), 'no PNG to download');
+  await run.page.getByLabel('Scale').fill('2');
+  assert.equal(await run.page.getByRole('status').textContent(), '');
+  assert.ok(await run.page.isEnabled('#download-png'));
+  await run.close();
+});
+
+test('typing 200 characters redraws on every keystroke', async (t) => {
+  const run = await openPlayground(query({ ...cases[0], text: '' }));
+  const text = Array(4).fill(pangram).join(' ').slice(0, 200);
+  await run.page.evaluate(() => performance.clearMeasures('varnok52-render'));
+  await run.page.getByLabel('Text', { exact: true }).pressSequentially(text);
+  const times = await run.page.evaluate(() =>
+    performance.getEntriesByName('varnok52-render').map((entry) => entry.duration));
+  assert.equal(times.length, 200, 'one drawing per keystroke');
+  const sorted = [...times].sort((a, b) => a - b);
+  t.diagnostic(`redraw per keystroke: median ${sorted[100].toFixed(2)} ms, ` +
+    `max ${sorted[199].toFixed(2)} ms (a frame is 16.7 ms)`);
+  assert.equal(firstDifference(await canvasPixels(run.page, 'rendered'),
+    decodePng(renderPng({ ...cases[0], text }, 1))), null);
+  await run.close();
+});
+
+test('the font files the build made are offered, byte for byte', async () => {
+  const run = await openPlayground();
+  const made = path.dirname(tool);
+  assert.ok(fs.existsSync(path.join(made, 'varnok52.bdf')), 'the build makes the BDF');
+  for (const format of ['bdf', 'ttf', 'woff2']) {
+    const file = path.join(made, `varnok52.${format}`);
+    const link = run.page.locator(`a.font-file[href="varnok52.${format}"]`);
+    if (!fs.existsSync(file)) {
+      assert.equal(await link.isVisible(), false, `no ${format} offered`);
+      continue;
+    }
+    await link.waitFor({ state: 'visible' });
+    const [download] = await Promise.all([run.page.waitForEvent('download'), link.click()]);
+    assert.ok(fs.readFileSync(await download.path()).equals(fs.readFileSync(file)), format);
+  }
+  await run.close();
+});
+
+// Without the WOFF2 (a page built without font files) the renderer draws the headings.
+for (const withheld of [false, true]) {
+  test(`the headings are in the font${withheld ? ', drawn when the WOFF2 is missing,' : ''} ` +
+       'and keep their text', async () => {
+    assert.ok(fs.existsSync(path.join(path.dirname(tool), 'varnok52.woff2')),
+      'the build makes the WOFF2');
+    const run = await site.open({
+      path: 'font.html',
+      prepare: (page) => withheld && page.route('**/varnok52.woff2',
+        (route) => route.fulfill({ status: 404 })),
+    });
+    await run.page.waitForFunction(() => document.body.dataset.ready === 'true');
+    assert.equal(await run.page.getByRole('heading', { level: 1 }).textContent(),
+      'VARNOK52 font playground');
+    const shown = await run.page.evaluate(() => [...document.querySelectorAll('h1, h2')].map(
+      (heading) => ({
+        family: getComputedStyle(heading).fontFamily,
+        loaded: [...document.fonts].some((face) => face.family === 'VARNOK52' &&
+          face.status === 'loaded'),
+        picture: Boolean(heading.querySelector('canvas[aria-hidden="true"]')),
+      })));
+    assert.equal(shown.length, 2);
+    for (const heading of shown) {
+      assert.deepEqual(heading, withheld
+        ? { family: heading.family, loaded: false, picture: true }
+        : { family: 'VARNOK52, monospace', loaded: true, picture: false });
+    }
+    await run.close();
+  });
+}
+
+// axe-core's checks of names, labels and contrast, in Chromium, on both pages and sizes.
+const axeScript = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
+for (const [page, viewport] of [['font.html', { width: 1366, height: 768 }],
+  ['font.html', { width: 390, height: 844 }], ['', { width: 1366, height: 768 }],
+  ['', { width: 390, height: 844 }]]) {
+  test(`axe finds nothing on /${page} at ${viewport.width}x${viewport.height}`, async () => {
+    const run = await site.open({ path: page, viewport });
+    await run.page.waitForFunction(() => document.body.dataset.ready === 'true' ||
+      performance.getEntriesByName('varnok52-first-frame').length > 0);
+    await run.page.addScriptTag({ path: axeScript });
+    const result = await run.page.evaluate(() => axe.run(document, {
+      runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'] },
+    }));
+    const found = result.violations.map((violation) =>
+      `${violation.id}: ${violation.nodes.map((node) => node.target.join(' ')).join(', ')}`);
+    assert.deepEqual(found, []);
+    assert.ok(result.passes.some((rule) => rule.id === 'color-contrast'), 'contrast was checked');
+    if (page) {
+      assert.ok(result.passes.some((rule) => rule.id === 'label'), 'labels were checked');
+      assert.equal(await run.page.getByRole('img', { name: 'Rendered text' }).count(), 1);
+    }
+    await run.close();
+  });
+}

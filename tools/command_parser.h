@@ -1,0 +1,38 @@
+// The varnok52 command line: commands with their options and operands, parsed, explained in help
+// text wrapped at 80 columns, and every mistake reported in one sentence of the tool's own.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tools {
+
+struct Option {
+  std::vector<std::string> names;  // "-o", "--output"; the first long one is the option's name
+  std::string value;               // its value's name in help ("FILE"), empty for a flag
+  std::string expects;             // what the value must be, for the error when it is missing
+  std::string help;
+  std::function<void(const std::string& value)> set;  // a flag's value is empty
+};
+
+struct Command {
+  std::string name;
+  std::string summary;  // one sentence for the list of commands
+  std::string description;
+  std::string operand;  // the operands' name in help ("TEXT"), empty when it takes none
+  std::string operandHelp;
+  std::size_t minOperands = 0;
+  std::size_t maxOperands = 0;
+  std::vector<Option> options;
+  std::string footer;
+  std::function<void(const std::vector<std::string>& operands)> run;  // throws UsageError, Failure
+};
+
+// Parses argv against `commands` (plus `help`, --help and --version) and runs the command named.
+// Returns the exit status: 0, 1 for a Failure, 2 for a usage error; messages go to standard error
+// as "varnok52: ...".
+int RunCommandLine(int argc, char** argv, const std::vector<Command>& commands,
+                   const std::string& version);
+
+}  // namespace tools

@@ -1,0 +1,43 @@
+# bash completion for varnok52: commands, their options and the values those take.
+_varnok52() {
+  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
+  local words
+  if [ "$COMP_CWORD" -eq 1 ]; then
+    COMPREPLY=($(compgen -W "screenshot render export sheet help --help --version" -- "$cur"))
+    return
+  fi
+  case $prev in
+    --palette) words="grey vga" ;;
+    --format)
+      if [ "${COMP_WORDS[1]}" = export ]; then words="bdf pcf otb ttf woff2"; else words="png txt ansi svg"; fi
+      ;;
+    --background) words="transparent opaque" ;;
+    -o | --output) return ;; # a file name: the default completion
+    --colour | --color | --spacing | --line-gap | --at | --size | --ink | --scale)
+      compopt +o default 2>/dev/null # a number or a colour: nothing to offer
+      return
+      ;;
+  esac
+  if [ -n "$words" ]; then
+    COMPREPLY=($(compgen -W "$words" -- "$cur"))
+    return
+  fi
+  case ${COMP_WORDS[1]} in
+    render)
+      words="--colour --color --spacing --line-gap --at --size --palette --ink --background"
+      words="$words --scale --format -o --output --quiet --help"
+      ;;
+    export) words="--format -o --output --help" ;;
+    sheet) words="-o --output --help" ;;
+    screenshot) words="--help" ;;
+    help)
+      [ "$COMP_CWORD" -eq 2 ] && COMPREPLY=($(compgen -W "screenshot render export sheet help" -- "$cur"))
+      return
+      ;;
+    *) return ;;
+  esac
+  case $cur in
+    -*) COMPREPLY=($(compgen -W "$words" -- "$cur")) ;;
+  esac
+}
+complete -o default -F _varnok52 varnok52

@@ -1,0 +1,147 @@
+#include "tools/text_formats.h"
+
+#include <cstdio>
+#include <optional>
+
+namespace tools {
+namespace {
+
+constexpr const char* UpperHalf = "\u2580";
+constexpr const char* LowerHalf = "\u2584";
+constexpr const char* FullBlock = "\u2588";
+
+// The two pixels of one character cell: colour indices, the lower one absent below the picture.
+struct Cell {
+  std::uint8_t upper = 0;
+  std::optional<std::uint8_t> lower;
+};
+
+// Calls `visit(row, cells)` for each line of cells of the scaled picture, top first.
+template <typename Visit>
+void ForEachCellLine(const TextPicture& picture, Visit visit) {
+  const vga::Framebuffer pixels = ScaledPixels(picture);
+  std::vector<Cell> cells(static_cast<std::size_t>(pixels.width));
+  for (int y = 0; y < pixels.height; y += 2) {
+    for (int x = 0; x < pixels.width; ++x) {
+      Cell& cell = cells[static_cast<std::size_t>(x)];
+      cell.upper = vga::PixelAt(pixels, x, y);
+      cell.lower =
+          y + 1 < pixels.height ? std::optional(vga::PixelAt(pixels, x, y + 1)) : std::nullopt;
+    }
+    visit(cells);
+  }
+}
+
+bool IsInk(std::optional<std::uint8_t> index) {
+  return index && *index != 0;
+}
+
+std::string ColourCode(int layer, vga::Rgb8 colour) {
+  char code[32];
+  std::snprintf(code, sizeof code, "\x1b[%d;2;%d;%d;%dm", layer, colour.red, colour.green,
+                colour.blue);
+  return code;
+}
+
+std::string Hex(vga::Rgb8 colour) {
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "#%02x%02x%02x", colour.red, colour.green, colour.blue);
+  return hex;
+}
+
+}  // namespace
+
+std::string TextArt(const TextPicture& picture) {
+  std::string art;
+  ForEachCellLine(picture, [&](const std::vector<Cell>& cells) {
+    std::string line;
+    std::size_t kept = 0;  // bytes up to the last non-space
+    for (const Cell& cell : cells) {
+      const bool upper = IsInk(cell.upper);
+      const bool lower = IsInk(cell.lower);
+      line += upper && lower ? FullBlock : upper ? UpperHalf : lower ? LowerHalf : " ";
+      if (upper || lower) kept = line.size();
+    }
+    art += line.substr(0, kept) + "\n";
+  });
+  return art;
+}
+
+std::string AnsiArt(const TextPicture& picture) {
+  // The colour a pixel shows, or none where the terminal's own background is to show.
+  const auto shown = [&](std::optional<std::uint8_t> index) -> std::optional<vga::Rgb8> {
+    if (!index || (*index == 0 && picture.transparentBackground)) return std::nullopt;
+    return picture.palette[*index];
+  };
+  std::string art;
+  ForEachCellLine(picture, [&](const std::vector<Cell>& cells) {
+    std::optional<vga::Rgb8> front;
+    std::optional<vga::Rgb8> back;
+    std::string line;
+    std::size_t kept = 0;  // bytes up to the last cell that shows anything
+    for (const Cell& cell : cells) {
+      const bool upper = IsInk(cell.upper);
+      const bool lower = IsInk(cell.lower);
+      const char* glyph = " ";
+      std::optional<vga::Rgb8> wantFront;
+      std::optional<vga::Rgb8> wantBack;
+      if (upper && lower && shown(cell.upper) == shown(cell.lower)) {
+        glyph = FullBlock;
+        wantFront = shown(cell.upper);
+      } else if (upper) {
+        glyph = UpperHalf;
+        wantFront = shown(cell.upper);
+        wantBack = shown(cell.lower);
+      } else if (lower) {
+        glyph = LowerHalf;
+        wantFront = shown(cell.lower);
+        wantBack = shown(cell.upper);
+      } else {
+        wantBack = shown(cell.upper);
+      }
+      if (back && !wantBack) {
+        line += "\x1b[0m";
+        front.reset();
+        back.reset();
+      }
+      if (wantFront && wantFront != front) line += ColourCode(38, *wantFront);
+      if (wantBack && wantBack != back) line += ColourCode(48, *wantBack);
+      if (wantFront) front = wantFront;
+      back = wantBack;
+      line += glyph;
+      if (wantFront || wantBack) kept = line.size();
+    }
+    art += line.substr(0, kept) + "\x1b[0m\n";
+  });
+  return art;
+}
+
+std::string Svg(const TextPicture& picture) {
+  const vga::Framebuffer& canvas = picture.canvas;
+  const int scale = picture.scale;
+  const std::string width = std::to_string(canvas.width * scale);
+  const std::string height = std::to_string(canvas.height * scale);
+  std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width + "\" height=\"" + height +
+         "\" viewBox=\"0 0 " + width + " " + height + "\" shape-rendering=\"crispEdges\">\n";
+  for (int y = 0; y < canvas.height; ++y) {
+    for (int x = 0; x < canvas.width;) {
+      const std::uint8_t index = vga::PixelAt(canvas, x, y);
+      const vga::Rgb8 colour = picture.palette[index];
+      int end = x + 1;
+      while (end < canvas.width && picture.palette[vga::PixelAt(canvas, end, y)] == colour &&
+             (vga::PixelAt(canvas, end, y) == 0) == (index == 0)) {
+        ++end;
+      }
+      if (index != 0 || !picture.transparentBackground) {
+        svg += "<rect x=\"" + std::to_string(x * scale) + "\" y=\"" + std::to_string(y * scale) +
+               "\" width=\"" + std::to_string((end - x) * scale) + "\" height=\"" +
+               std::to_string(scale) + "\" fill=\"" + Hex(colour) + "\"/>\n";
+      }
+      x = end;
+    }
+  }
+  return svg + "</svg>\n";
+}
+
+}  // namespace tools

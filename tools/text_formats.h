@@ -1,0 +1,24 @@
+// A text picture as text art and as SVG, the forms besides the PNG that `render` writes.
+#pragma once
+
+#include <string>
+
+#include "tools/text_picture.h"
+
+namespace tools {
+
+// One character per pixel column and pair of pixel rows of the scaled picture: "▀" where only
+// the upper pixel is ink (a colour index other than 0), "▄" only the lower, "█" both, a space
+// neither. Lines end in '\n', without trailing spaces.
+std::string TextArt(const TextPicture& picture);
+
+// The same cells in 24-bit colour codes: the ink's colour in front, and behind it the other
+// pixel's colour, or none where that is the transparent background (or below the picture). Two
+// inks of different colours share a "▀". Each line ends with a reset.
+std::string AnsiArt(const TextPicture& picture);
+
+// SVG of the picture's size times its scale: one rectangle per horizontal run of one colour,
+// crisp edges, the palette's sRGB colours; the transparent background has none.
+std::string Svg(const TextPicture& picture);
+
+}  // namespace tools

@@ -1,0 +1,187 @@
+#include "tools/text_picture.h"
+
+#include <algorithm>
+
+#include "demo/demo.h"
+#include "platform/bgi.h"
+#include "tools/canvas.h"
+
+namespace tools {
+namespace {
+
+// The text's lines, cut at each '\n'.
+std::vector<std::string_view> Lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string_view::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  lines.push_back(text.substr(start));
+  return lines;
+}
+
+// Line i's top row: each line 15 + lineGap rows below the one before, in 16-bit arithmetic.
+std::vector<std::int16_t> LineTops(std::size_t count, std::int16_t firstTop, std::int16_t lineGap) {
+  std::vector<std::int16_t> tops;
+  std::int16_t top = firstTop;
+  for (std::size_t i = 0; i < count; ++i) {
+    tops.push_back(top);
+    top = static_cast<std::int16_t>(top + GlyphRows + lineGap);
+  }
+  return tops;
+}
+
+// The smallest canvas from 0,0 that holds every line's pixels and box (15 rows from its top, to
+// its final pen), at least 1x15. The lines share their pen x, and the columns a line covers do
+// not depend on its row, so one strip 15 rows high and as wide as every non-negative 16-bit x,
+// with every line drawn on it, gives the width. A line's rows all lie above its top + 15.
+std::optional<CanvasSize> FittedCanvas(const std::vector<std::string_view>& lines,
+                                       const std::vector<std::int16_t>& tops,
+                                       const TextOptions& options, std::string& error) {
+  constexpr int StripWidth = 32768;
+  OpenCanvas(StripWidth, GlyphRows);
+  int width = 1;
+  int height = GlyphRows;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    DrawGlyphText(lines[i], options.at.x, 0, 15, options.spacing);
+    width = std::max<int>(
+        width, static_cast<std::int16_t>(options.at.x + TextAdvance(lines[i], options.spacing)));
+    height = std::max(height, tops[i] + GlyphRows);
+  }
+  const vga::Framebuffer& strip = vga::TheAdapter.framebuffer;
+  for (int r = 0; r < GlyphRows; ++r) {
+    for (int x = StripWidth - 1; x >= width; --x) {
+      if (vga::PixelAt(strip, x, r) == 0) continue;
+      width = x + 1;
+      break;
+    }
+  }
+  CloseGraph();
+  if (width > MaxCanvasSide || height > MaxCanvasSide) {
+    error = "the text needs a canvas of " + std::to_string(width) + "x" + std::to_string(height) +
+            ", more than " + std::to_string(MaxCanvasSide) + "x" + std::to_string(MaxCanvasSide) +
+            " (give --size to clip it)";
+    return std::nullopt;
+  }
+  return CanvasSize{width, height};
+}
+
+// The shown colours with the ink in place of colour 15. The grey ramp's greys are fractions of
+// its white, and stay those fractions of the ink.
+vga::ScreenPalette WithInk(vga::ScreenPalette palette, Palette kind, vga::Rgb8 ink) {
+  if (kind == Palette::Vga) {
+    palette[15] = ink;
+    return palette;
+  }
+  const auto part = [](std::uint8_t channel, std::uint8_t grey) {
+    return static_cast<std::uint8_t>((channel * grey + 127) / 255);
+  };
+  for (vga::Rgb8& colour : palette) {
+    const std::uint8_t grey = colour.red;
+    colour = {part(ink.red, grey), part(ink.green, grey), part(ink.blue, grey)};
+  }
+  return palette;
+}
+
+// The length of the well-formed UTF-8 sequence at the start of `text`, or 0.
+std::size_t Utf8Length(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  std::size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // no overlong forms
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
+  } else {
+    return 0;
+  }
+  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  }
+  return length;
+}
+
+}  // namespace
+
+std::optional<TextPicture> DrawTextPicture(std::string_view text, const TextOptions& options,
+                                           std::string& error) {
+  if (options.scale < 1 || options.scale > MaxScale) {
+    error = "the scale must be 1 to " + std::to_string(MaxScale) + ", got " +
+            std::to_string(options.scale);
+    return std::nullopt;
+  }
+  const std::vector<std::string_view> lines = Lines(text);
+  const std::vector<std::int16_t> tops = LineTops(lines.size(), options.at.y, options.lineGap);
+  std::optional<CanvasSize> size = options.size;
+  if (!size) size = FittedCanvas(lines, tops, options, error);
+  if (!size) return std::nullopt;
+  const long long scaledPixels =
+      static_cast<long long>(size->width) * size->height * options.scale * options.scale;
+  if (scaledPixels > MaxPicturePixels) {
+    error = "the picture at scale " + std::to_string(options.scale) + " would be " +
+            std::to_string(size->width * options.scale) + "x" +
+            std::to_string(size->height * options.scale) + ", more pixels than " +
+            std::to_string(MaxCanvasSide) + "x" + std::to_string(MaxCanvasSide);
+    return std::nullopt;
+  }
+
+  OpenCanvas(size->width, size->height);
+  if (options.palette == Palette::Grey) LoadGreyRamp();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    DrawGlyphText(lines[i], options.at.x, tops[i], options.colour, options.spacing);
+  }
+  TextPicture picture;
+  picture.canvas = vga::TheAdapter.framebuffer;
+  picture.scale = options.scale;
+  picture.palette = vga::CurrentScreenPalette(vga::TheAdapter);
+  if (options.ink) picture.palette = WithInk(picture.palette, options.palette, *options.ink);
+  picture.transparentBackground = options.transparentBackground;
+  CloseGraph();
+  return picture;
+}
+
+vga::Framebuffer ScaledPixels(const TextPicture& picture) {
+  const vga::Framebuffer& canvas = picture.canvas;
+  const int scale = picture.scale;
+  vga::Framebuffer scaled;
+  scaled.width = canvas.width * scale;
+  scaled.height = canvas.height * scale;
+  scaled.pixels.reserve(static_cast<std::size_t>(scaled.width) * scaled.height);
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(scaled.width));
+  for (int y = 0; y < canvas.height; ++y) {
+    for (int x = 0; x < canvas.width; ++x) {
+      std::fill_n(row.begin() + static_cast<std::ptrdiff_t>(x) * scale, scale,
+                  vga::PixelAt(canvas, x, y));
+    }
+    for (int copy = 0; copy < scale; ++copy) {
+      scaled.pixels.insert(scaled.pixels.end(), row.begin(), row.end());
+    }
+  }
+  return scaled;
+}
+
+std::vector<std::string> CharactersWithoutGlyph(std::string_view text) {
+  std::vector<std::string> missing;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const std::size_t length = std::max<std::size_t>(1, Utf8Length(text.substr(i)));
+    const std::string character(text.substr(i, length));
+    i += length;
+    if (byte == ' ' || byte == '\n' || GlyphIndex(byte)) continue;
+    if (std::find(missing.begin(), missing.end(), character) == missing.end()) {
+      missing.push_back(character);
+    }
+  }
+  return missing;
+}
+
+}  // namespace tools

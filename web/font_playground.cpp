@@ -1,0 +1,86 @@
+// The font playground's way into the text renderer, compiled to WebAssembly: the page hands over
+// the text and the options and reads the picture back from the module's memory. The drawing is
+// `render`'s own (tools/text_picture), so the page shows and saves what the tool writes.
+#include <emscripten.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/text_picture.h"
+
+namespace {
+
+// The last drawing and the last answer handed to the page (valid until the next call).
+struct Playground {
+  std::optional<tools::TextPicture> picture;
+  std::string error;
+  std::vector<std::uint8_t> answer;
+};
+
+Playground& ThePlayground() {
+  static Playground playground;
+  return playground;
+}
+
+void PutUint32(std::vector<std::uint8_t>& out, int value) {
+  const auto bits = static_cast<std::uint32_t>(value);
+  for (int shift = 0; shift < 32; shift += 8) {
+    out.push_back(static_cast<std::uint8_t>(bits >> shift));
+  }
+}
+
+// Width and height (32-bit, little-endian), the 16 colours as red, green, blue, then one colour
+// index per pixel, top row first.
+const std::uint8_t* Answer(const vga::Framebuffer& pixels, const vga::ScreenPalette& palette) {
+  std::vector<std::uint8_t>& out = ThePlayground().answer;
+  out.clear();
+  out.reserve(8 + 3 * palette.size() + pixels.pixels.size());
+  PutUint32(out, pixels.width);
+  PutUint32(out, pixels.height);
+  for (const vga::Rgb8& colour : palette) {
+    out.insert(out.end(), {colour.red, colour.green, colour.blue});
+  }
+  out.insert(out.end(), pixels.pixels.begin(), pixels.pixels.end());
+  return out.data();
+}
+
+}  // namespace
+
+extern "C" {
+
+// Draws `length` bytes of UTF-8 `text` as `varnok52 render` does with these options (palette 0
+// grey, 1 vga) and answers the picture at scale 1, or null with PlaygroundError() set. Every
+// value must already lie in its range: 16-bit for colour, spacing and line gap.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* PlaygroundDraw(const char* text, int length, int colour,
+                                                        int spacing, int lineGap, int scale,
+                                                        int palette) {
+  tools::TextOptions options;
+  options.colour = static_cast<ColourCode>(colour);
+  options.spacing = static_cast<std::int16_t>(spacing);
+  options.lineGap = static_cast<std::int16_t>(lineGap);
+  options.scale = scale;
+  options.palette = palette == 1 ? tools::Palette::Vga : tools::Palette::Grey;
+  Playground& playground = ThePlayground();
+  playground.error.clear();
+  playground.picture = tools::DrawTextPicture(
+      std::string_view(text, static_cast<std::size_t>(length)), options, playground.error);
+  if (!playground.picture) return nullptr;
+  return Answer(playground.picture->canvas, playground.picture->palette);
+}
+
+// The last drawing at its scale, as the PNG holds it, in PlaygroundDraw's layout.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* PlaygroundScaled() {
+  const Playground& playground = ThePlayground();
+  if (!playground.picture) return nullptr;
+  return Answer(tools::ScaledPixels(*playground.picture), playground.picture->palette);
+}
+
+// Why the last PlaygroundDraw drew nothing, in one line.
+EMSCRIPTEN_KEEPALIVE const char* PlaygroundError() {
+  return ThePlayground().error.c_str();
+}
+
+}  // extern "C"
