@@ -15,6 +15,7 @@
 #include "platform/devices/terminal/sixel.h"
 #include "platform/devices/terminal/symbols.h"
 #include "platform/png/palette_png.h"
+#include "platform/signals_held.h"
 
 namespace terminal {
 namespace {
@@ -30,13 +31,16 @@ std::string_view Environment(const char* name) {
   return value ? value : "";
 }
 
-Capabilities Ask(const Session& session, std::string& typeAhead) {
+// Keys typed while the terminal answers stay in `keys`.
+Capabilities Ask(const Session& session, KeyReader& keys) {
   Capabilities capabilities;
   capabilities.depth = ColourDepthFrom(Environment("COLORTERM"), Environment("TERM"));
   if (WorthProbing(Environment("TERM"))) {
-    ProbeResult probe = ProbeGraphics(session.input(), session.output());
+    const WindowSize window = session.Size();
+    const ProbeResult probe = ProbeTerminal(keys, session.output(), window.columns, window.rows);
     capabilities.graphics = probe.graphics;
-    typeAhead = std::move(probe.typeAhead);
+    capabilities.cellWidth = probe.cellWidth;
+    capabilities.cellHeight = probe.cellHeight;
   }
   return capabilities;
 }
@@ -98,6 +102,8 @@ Placement SymbolPlacement(const WindowSize& window, int width, int height) {
 std::string Picture(const Capabilities& capabilities, const vga::Framebuffer& framebuffer,
                     const vga::ScreenPalette& palette, const WindowSize& window,
                     std::uint32_t imageId, int& rows, std::string& error) {
+  // Worker threads the encoders start (libchafa's) must leave the session's signals alone.
+  const os::SignalsHeld workersLeaveThem(SentSignals());
   switch (capabilities.graphics) {
     case Graphics::Kitty: {
       const Placement placement = PixelPlacement(window, framebuffer.width, framebuffer.height);
@@ -135,9 +141,8 @@ class TerminalDevice final : public device::Device {
       reason = "terminal: " + reason;
       return false;
     }
-    std::string typeAhead;
-    capabilities_ = Ask(*session_, typeAhead);
-    keys_.emplace(session_->input(), std::move(typeAhead));
+    keys_.emplace(session_->input());
+    capabilities_ = Ask(*session_, *keys_);
     return true;
   }
 
@@ -168,11 +173,13 @@ class TerminalDevice final : public device::Device {
       switch (keys_->Next(wake, key)) {
         case KeyEvent::Keystroke:
           return device::WaitResult::Keystroke;
-        case KeyEvent::Gone:
-          return device::WaitResult::CloseRequest;
         case KeyEvent::Woken:
           if (session_->TakeRedraw()) Present(adapter);
           break;
+        case KeyEvent::Gone:
+        case KeyEvent::Timeout:  // none without a timeout
+        case KeyEvent::Reply:    // replies are dropped
+          return device::WaitResult::CloseRequest;
       }
     }
   }
@@ -204,8 +211,9 @@ bool ShowPictureInTerminal(const vga::Framebuffer& framebuffer, const vga::Scree
   const std::unique_ptr<Session> session =
       Session::Open({.hideCursor = false, .interruptRestores = true}, error);
   if (!session) return false;
-  std::string typeAhead;
-  const Capabilities capabilities = Ask(*session, typeAhead);
+  // Keys typed meanwhile go back to the terminal for the shell when `keys` ends.
+  KeyReader keys(session->input());
+  const Capabilities capabilities = Ask(*session, keys);
   int rows = 0;
   const std::string picture =
       Picture(capabilities, framebuffer, palette, session->Size(), 0, rows, error);
