@@ -1,6 +1,6 @@
 // libFuzzer target: the text picture `render` draws (lines, line gaps, pens, colour codes,
-// spacings, canvas sizes fitted or given, scales) against a reference fill written from the glyph
-// string format alone, and its text art read back to ink.
+// spacings, canvas sizes fitted or given, scales) against the reference fill (reference_fill.h),
+// and its text art read back to ink.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "font/glyph_font.h"
+#include "fuzz/reference_fill.h"
 #include "tools/text_formats.h"
 #include "tools/text_picture.h"
 
@@ -26,57 +26,6 @@ std::int16_t Wrap16(int value) {
   return static_cast<std::int16_t>(value);
 }
 
-// One run of a glyph row: its first and last pixel's offsets from the pen.
-struct Run {
-  int first = 0;
-  int last = 0;
-};
-
-// The glyph of a character as rows of runs and an advance, read from its string: 15 fields of
-// letter pairs ('a' = offset 0), each pair a run from its first letter to its second, then the
-// advance letter.
-struct Glyph {
-  std::vector<std::vector<Run>> rows;
-  int advance = 0;
-};
-
-const Glyph* GlyphOf(unsigned char c) {
-  static const std::vector<Glyph> glyphs = [] {
-    std::vector<Glyph> all;
-    for (const std::string_view text : GlyphTable) {
-      Glyph glyph;
-      std::size_t start = 0;
-      for (std::size_t comma; (comma = text.find(',', start)) != std::string_view::npos;
-           start = comma + 1) {
-        const std::string_view field = text.substr(start, comma - start);
-        std::vector<Run>& row = glyph.rows.emplace_back();
-        for (std::size_t i = 0; i + 1 < field.size(); i += 2) {
-          const Run run{field[i] - 'a', field[i + 1] - 'a'};
-          if (run.first > run.last) Finding("a glyph run ends before it starts");
-          row.push_back(run);
-        }
-      }
-      glyph.advance = text[start] - 'a';
-      if (glyph.rows.size() != 15) Finding("a glyph without 15 rows");
-      all.push_back(glyph);
-    }
-    return all;
-  }();
-  if (c >= 'A' && c <= 'Z') return &glyphs[c - 'A'];
-  if (c >= 'a' && c <= 'z') return &glyphs[c - 'a'];
-  if (c >= '0' && c <= '9') return &glyphs[26 + c - '0'];
-  return nullptr;
-}
-
-// The pixels a run covers on a 16-bit screen: its two ends wrap on their own, and the line
-// between them is drawn whichever way round they then lie (the last end before the first only
-// when the pen wrapped between them).
-Run Drawn(Run run, std::int16_t pen) {
-  const int a = Wrap16(pen + run.first);
-  const int b = Wrap16(pen + run.last);
-  return {std::min(a, b), std::max(a, b)};
-}
-
 std::vector<std::string_view> Lines(std::string_view text) {
   std::vector<std::string_view> lines;
   std::size_t start = 0;
@@ -87,34 +36,13 @@ std::vector<std::string_view> Lines(std::string_view text) {
   return lines;
 }
 
-struct Canvas {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> pixels;
-  std::uint8_t colour = 15;  // the current colour, as a fresh screen has it
-};
-
-// Calls visit(drawn run, row, colour code row) for every run of every glyph of every line.
-template <typename Visit>
-void ForEachRun(std::string_view text, const tools::TextOptions& options, Visit visit) {
+// Draws every line with the reference fill, each 15 + the line gap rows below the one before
+// (in 16 bits), all from the same first pen x.
+void DrawLines(reference::Screen& screen, std::string_view text,
+               const tools::TextOptions& options) {
   std::int16_t top = options.at.y;
   for (const std::string_view line : Lines(text)) {
-    std::int16_t pen = options.at.x;
-    for (const char character : line) {
-      const auto c = static_cast<unsigned char>(character);
-      if (c == ' ') {
-        pen = Wrap16(pen + 10);
-        continue;
-      }
-      const Glyph* glyph = GlyphOf(c);
-      if (!glyph) continue;
-      for (int r = 0; r < 15; ++r) {
-        for (const Run& run : glyph->rows[static_cast<std::size_t>(r)]) {
-          visit(Drawn(run, pen), Wrap16(top + r), r);
-        }
-      }
-      pen = Wrap16(pen + glyph->advance + options.spacing);
-    }
+    reference::DrawText(screen, line, options.at.x, top, options.colour, options.spacing);
     top = Wrap16(top + 15 + options.lineGap);
   }
 }
@@ -127,34 +55,15 @@ tools::CanvasSize Fitted(std::string_view text, const tools::TextOptions& option
   int height = 15;
   std::int16_t top = options.at.y;
   for (const std::string_view line : Lines(text)) {
-    std::int16_t pen = options.at.x;
-    for (const char character : line) {
-      const auto c = static_cast<unsigned char>(character);
-      if (c == ' ') pen = Wrap16(pen + 10);
-      if (const Glyph* glyph = GlyphOf(c)) pen = Wrap16(pen + glyph->advance + options.spacing);
-    }
-    width = std::max<int>(width, pen);
+    reference::Screen none;  // nothing to fill: only the final pen counts here
+    const std::int16_t pen =
+        reference::DrawText(none, line, options.at.x, 0, options.colour, options.spacing);
+    width = std::max(
+        {width, static_cast<int>(pen), reference::RightEdge(line, options.at.x, options.spacing)});
     height = std::max(height, top + 15);
     top = Wrap16(top + 15 + options.lineGap);
   }
-  ForEachRun(text, options, [&](Run run, std::int16_t, int) {
-    if (run.last >= 0) width = std::max(width, run.last + 1);
-  });
   return {width, height};
-}
-
-void Draw(Canvas& canvas, std::string_view text, const tools::TextOptions& options) {
-  ForEachRun(text, options, [&](Run run, std::int16_t y, int r) {
-    const ColourCode code = options.colour;
-    if (code >= 0 && code <= 255) canvas.colour = static_cast<std::uint8_t>(code);
-    if (code >= 1000 && code <= 1255) canvas.colour = static_cast<std::uint8_t>(code - 1000 + r);
-    if (code >= 2000 && code <= 2255)
-      canvas.colour = static_cast<std::uint8_t>(code - 2000 + 14 - r);
-    if (y < 0 || y >= canvas.height) return;
-    for (int x = std::max(run.first, 0); x <= std::min(run.last, canvas.width - 1); ++x) {
-      canvas.pixels[static_cast<std::size_t>(y * canvas.width + x)] = canvas.colour & 0x0F;
-    }
-  });
 }
 
 std::int16_t Coordinate(FuzzedDataProvider& input) {
@@ -250,10 +159,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t leng
     Finding("the canvas has the wrong size");
   }
 
-  Canvas reference{
+  reference::Screen reference{
       canvas.width, canvas.height,
       std::vector<std::uint8_t>(static_cast<std::size_t>(canvas.width * canvas.height))};
-  Draw(reference, text, options);
+  DrawLines(reference, text, options);
   if (picture->canvas.pixels != reference.pixels) Finding("pixels differ from the reference fill");
 
   const vga::Framebuffer scaled = tools::ScaledPixels(*picture);

@@ -24,6 +24,9 @@ void OnInterrupt(int) {
 void InstallBreakHandler() {
   if (wakePipe[0] >= 0) return;
   if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  // Ignored on entry (a background job of a script): the user asked for no breaks.
+  struct sigaction current {};
+  if (sigaction(SIGINT, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return;
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);

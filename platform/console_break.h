@@ -4,7 +4,8 @@
 
 namespace console {
 
-// Catches SIGINT from now on. Safe to call more than once.
+// Catches SIGINT from now on, unless it is ignored: then it stays so. Safe to call more than
+// once.
 void InstallBreakHandler();
 
 // True once a break has arrived.

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "platform/file_descriptor.h"
+#include "platform/signals_held.h"
 
 namespace output {
 namespace {
@@ -97,22 +98,13 @@ class FileSizeLimitFails {
   struct sigaction previous_ {};
 };
 
-// Holds SIGINT, SIGTERM and SIGHUP back while alive; they take effect when it ends.
-class EndingSignalsHeld {
- public:
-  EndingSignalsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (const int signalNumber : EndingSignals) sigaddset(&held, signalNumber);
-    ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
-  }
-  ~EndingSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
-  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
-
- private:
-  sigset_t previous_{};
-};
+// SIGINT, SIGTERM and SIGHUP, held back (os::SignalsHeld) while a name is being given.
+sigset_t EndingSignalSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signalNumber : EndingSignals) sigaddset(&set, signalNumber);
+  return set;
+}
 
 // The named temporary file a signal that ends the program removes first.
 int doomedFolder = -1;
@@ -126,7 +118,7 @@ void RemoveTemporaryAndEnd(int signalNumber) {
 
 // While alive, SIGINT, SIGTERM or SIGHUP ending the program removes `name` in `folder` first.
 // Signals the program ignores or handles itself end nothing and are left alone. Made and
-// destroyed while EndingSignalsHeld, so no signal sees it half set up.
+// destroyed while the ending signals are held, so no signal sees it half set up.
 class RemovedOnSignal {
  public:
   RemovedOnSignal(int folder, const std::string& name) {
@@ -187,7 +179,7 @@ int WriteInPlace(const std::string& path, std::span<const std::uint8_t> bytes) {
   // Space reserved first: a full disk or a size limit then fails before any byte changes.
   if (size > 0 && ::fallocate(file.get(), 0, 0, size) != 0 && errno != EOPNOTSUPP) return errno;
   {
-    const EndingSignalsHeld held;  // an interrupt waits until the file is whole
+    const os::SignalsHeld held(EndingSignalSet());  // an interrupt waits until the file is whole
     if (!WriteAll(file.get(), bytes) || ::ftruncate(file.get(), size) != 0) return errno;
   }
   if (::fsync(file.get()) != 0) return errno;
@@ -218,7 +210,7 @@ int FillAndLink(int folder, const std::string& name, os::FileDescriptor& file,
                 const struct stat* old, std::span<const std::uint8_t> bytes) {
   if (const int error = Fill(file.get(), old, bytes)) return error;
   const std::string self = DescriptorPath(file.get());
-  const EndingSignalsHeld held;
+  const os::SignalsHeld held(EndingSignalSet());
   if (old == nullptr) {
     if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
       return CloseError(file);
@@ -248,7 +240,7 @@ int FillAndRename(int folder, const std::string& name, const struct stat* old,
   int fd = -1;
   std::optional<RemovedOnSignal> removal;
   {
-    const EndingSignalsHeld held;
+    const os::SignalsHeld held(EndingSignalSet());
     for (int attempt = 0; attempt < NameAttempts && fd < 0; ++attempt) {
       temporary = TemporaryName();
       fd = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
@@ -261,7 +253,7 @@ int FillAndRename(int folder, const std::string& name, const struct stat* old,
   os::FileDescriptor file(fd);
   int error = Fill(file.get(), old, bytes);
   if (error == 0) error = CloseError(file);
-  const EndingSignalsHeld held;
+  const os::SignalsHeld held(EndingSignalSet());
   if (error == 0 && ::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) error = errno;
   if (error != 0) ::unlinkat(folder, temporary.c_str(), 0);
   removal.reset();

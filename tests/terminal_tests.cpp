@@ -71,6 +71,8 @@ TEST(TerminalSequencesTest, AreTheTerminalsOwnBytes) {
       {std::string(seq::RestoreCursor), "\x1b\x38"},
       {std::string(seq::ResetAttributes), "\x1b[0m"},
       {std::string(seq::PrimaryDeviceAttributes), "\x1b[c"},
+      {std::string(seq::CellSizeQuery), "\x1b[16t"},
+      {std::string(seq::TextAreaQuery), "\x1b[14t"},
       {std::string(seq::KittyQuery), "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"},
       {std::string(seq::KittyQueryReply), "\x1b_Gi=31;OK"},
       {seq::CursorTo(7), "\x1b[7;1H"},
@@ -763,24 +765,63 @@ class Pty {
   int slave_ = -1;
 };
 
-TEST(ProbeTest, PicksTheModeFromTheTerminalsReplies) {
+// Every key the reader still has or can read at once, in order.
+std::vector<std::string> RemainingKeys(terminal::KeyReader& keys) {
+  std::vector<std::string> taken;
+  std::string key;
+  while (keys.Next({}, key, 0ms) == terminal::KeyEvent::Keystroke) taken.push_back(key);
+  return taken;
+}
+
+TEST(ProbeTest, PicksTheModeAndCellSizeFromTheRepliesAndKeepsEveryKeyTypedAmongThem) {
+  using terminal::Graphics;
   struct Case {
     const char* name;
-    std::vector<std::string> reply;  // sent in pieces, a little apart
-    terminal::Graphics expected;
-    std::string typeAhead;
+    std::vector<std::string> typed;  // replies and keys, in pieces a little apart
+    Graphics graphics;
+    int cellWidth, cellHeight;
+    std::vector<std::string> keys;  // what the key wait gets after the probe
   };
+  const std::string longKey = "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16~";
   const std::vector<Case> cases = {
-      {"kitty", {"\x1b_Gi=31;OK\x1b\\", "\x1b[?62;c"}, terminal::Graphics::Kitty, ""},
-      {"sixel", {"\x1b[?63;1;2;", "4;6;9;15c"}, terminal::Graphics::Sixel, ""},
-      {"no sixel", {"\x1b[?62;1;22;44c"}, terminal::Graphics::Symbols, ""},
-      {"tmux", {"\x1b[?1;2c"}, terminal::Graphics::Symbols, ""},
+      {"kitty", {"\x1b_Gi=31;OK\x1b\\", "\x1b[?62;c"}, Graphics::Kitty, 0, 0, {}},
+      {"sixel", {"\x1b[?63;1;2;", "4;6;9;15c"}, Graphics::Sixel, 0, 0, {}},
+      {"no sixel", {"\x1b[?62;1;22;44c"}, Graphics::Symbols, 0, 0, {}},
       {"kitty refuses",
        {"\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b[?62;4c"},
-       terminal::Graphics::Sixel,
-       ""},
-      {"keys typed early", {"x\x1b[A", "\x1b[?64;4c"}, terminal::Graphics::Sixel, "x\x1b[A"},
-      {"silence", {}, terminal::Graphics::Symbols, ""},
+       Graphics::Sixel,
+       0,
+       0,
+       {}},
+      {"cell size before the text area",
+       {"\x1b[6;20;10t", "\x1b[4;480;800t", "\x1b[?62c"},
+       Graphics::Symbols,
+       10,
+       20,
+       {}},
+      {"text area only", {"\x1b[4;312;480t\x1b[?62c"}, Graphics::Symbols, 6, 13, {}},
+      {"keys among the replies",
+       {"x", "\x1b_Gi=31;OK\x1b\\", "\x1b[A", "\x1b[6;13;6t", "\xc3\xa9", "\x1b[?62;4c"},
+       Graphics::Kitty,
+       6,
+       13,
+       {"x", "\x1b[A", "\xc3\xa9"}},
+      {"UTF-8 lead byte then z", {"\xc3z", "\x1b[?62c"}, Graphics::Symbols, 0, 0, {"\xc3", "z"}},
+      {"sequence broken by CR",
+       {"\x1b[1\r", "\x1b[?62c"},
+       Graphics::Symbols,
+       0,
+       0,
+       {"\x1b[1", "\r"}},
+      {"sequence of 40 bytes", {longKey, "\x1b[?62c"}, Graphics::Symbols, 0, 0, {longKey}},
+      {"graphics reply after the attributes",
+       {"\x1b[?62;4c", "\x1b_Gi=31;OK\x1b\\"},
+       Graphics::Sixel,
+       0,
+       0,
+       {}},
+      {"Esc just before the attributes", {"\x1b\x1b[?62;4c"}, Graphics::Sixel, 0, 0, {"\x1b"}},
+      {"silence", {}, Graphics::Symbols, 0, 0, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -788,26 +829,26 @@ TEST(ProbeTest, PicksTheModeFromTheTerminalsReplies) {
     std::string queries;
     std::thread fakeTerminal([&] {
       queries = pty.ReadUntil("\x1b[c");
-      for (const std::string& piece : c.reply) {
+      for (const std::string& piece : c.typed) {
         std::this_thread::sleep_for(10ms);
         pty.Type(piece);
       }
-      if (!c.reply.empty()) pty.Type("z");  // typed after the replies: not the probe's
+      pty.Type("z");  // typed after everything
     });
-    const auto start = std::chrono::steady_clock::now();
+    // Silence waits for the timeout; any other case ends at the attributes reply.
+    const auto timeout = c.typed.empty() ? 100ms : 60000ms;
+    terminal::KeyReader keys(pty.program());
     const terminal::ProbeResult result =
-        terminal::ProbeGraphics(pty.program(), pty.program(), 500ms);
-    const auto took = std::chrono::steady_clock::now() - start;
+        terminal::ProbeTerminal(keys, pty.program(), 80, 24, timeout);
     fakeTerminal.join();
-    EXPECT_EQ(queries, "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c");
-    EXPECT_EQ(result.graphics, c.expected);
-    EXPECT_EQ(result.typeAhead, c.typeAhead);
-    if (c.reply.empty()) {
-      EXPECT_GE(took, 500ms);
-    } else {
-      EXPECT_LT(took, 500ms);
-      EXPECT_EQ(pty.Unread(), "z");
-    }
+    EXPECT_EQ(queries, "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[14t\x1b[c");
+    EXPECT_EQ(result.graphics, c.graphics);
+    EXPECT_EQ(result.cellWidth, c.cellWidth);
+    EXPECT_EQ(result.cellHeight, c.cellHeight);
+    std::vector<std::string> expected = c.keys;
+    expected.push_back("z");
+    EXPECT_EQ(RemainingKeys(keys), expected);
+    EXPECT_EQ(pty.Unread(), "");
   }
 }
 
@@ -822,27 +863,37 @@ TEST(ProbeTest, SkipsDumbTerminalsAndReadsTheColourDepth) {
   EXPECT_EQ(terminal::ColourDepthFrom("", "xterm-256color"), terminal::ColourDepth::Indexed256);
 }
 
-TEST(KeyReaderTest, TakesOneWholeKeystrokeAndNothingAfterIt) {
+TEST(KeyReaderTest, TakesWholeKeystrokesGivesBackWhereTheyBreakAndDropsReplies) {
   struct Case {
     const char* name;
     std::vector<std::string> typed;  // pieces a little apart
-    std::string key;
+    std::vector<std::string> keys;
   };
+  const std::string longKey = "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16~";
   const std::vector<Case> cases = {
-      {"letter", {"a"}, "a"},
-      {"Ctrl-C", {"\x03"}, "\x03"},
-      {"Up", {"\x1b[A"}, "\x1b[A"},
-      {"Up in application mode", {"\x1bOA"}, "\x1bOA"},
-      {"F1", {"\x1bOP"}, "\x1bOP"},
-      {"F5", {"\x1b[15~"}, "\x1b[15~"},
-      {"Shift-F5", {"\x1b[15;2~"}, "\x1b[15;2~"},
-      {"Ctrl-Right", {"\x1b[1;5C"}, "\x1b[1;5C"},
-      {"console F1", {"\x1b[[A"}, "\x1b[[A"},
-      {"Alt-x", {"\x1bx"}, "\x1bx"},
-      {"Alt-Up", {"\x1b\x1b[A"}, "\x1b\x1b[A"},
-      {"sequence split up", {"\x1b", "[1;", "5D"}, "\x1b[1;5D"},
-      {"two-byte character", {"\xc3\xa9"}, "\xc3\xa9"},
-      {"Esc alone", {"\x1b"}, "\x1b"},
+      {"letter", {"a"}, {"a"}},
+      {"Ctrl-C", {"\x03"}, {"\x03"}},
+      {"Up", {"\x1b[A"}, {"\x1b[A"}},
+      {"Up in application mode", {"\x1bOA"}, {"\x1bOA"}},
+      {"F1", {"\x1bOP"}, {"\x1bOP"}},
+      {"F5", {"\x1b[15~"}, {"\x1b[15~"}},
+      {"Shift-F5", {"\x1b[15;2~"}, {"\x1b[15;2~"}},
+      {"Ctrl-Right", {"\x1b[1;5C"}, {"\x1b[1;5C"}},
+      {"console F1", {"\x1b[[A"}, {"\x1b[[A"}},
+      {"Alt-x", {"\x1bx"}, {"\x1bx"}},
+      {"Alt-Up", {"\x1b\x1b[A"}, {"\x1b\x1b[A"}},
+      {"sequence split up", {"\x1b", "[1;", "5D"}, {"\x1b[1;5D"}},
+      {"two-byte character", {"\xc3\xa9"}, {"\xc3\xa9"}},
+      {"four-byte character", {"\xf0\x9f\x98", "\x80"}, {"\xf0\x9f\x98\x80"}},
+      {"Esc alone", {"\x1b"}, {"\x1b"}},
+      {"sequence of 40 bytes", {longKey}, {longKey}},
+      {"UTF-8 lead byte then z", {"\xc3z"}, {"\xc3", "z"}},
+      {"sequence broken by CR", {"\x1b[1\r"}, {"\x1b[1", "\r"}},
+      {"sequence broken by Esc", {"\x1b[1\x1b[B"}, {"\x1b[1", "\x1b[B"}},
+      {"Alt-_", {"\x1b_x"}, {"\x1b_", "x"}},
+      {"graphics reply", {"\x1b_Gi=31;OK\x1b\\", "q"}, {"q"}},
+      {"graphics reply broken by a key", {"\x1b_Gi=31;O\x1b[A"}, {"\x1b[A"}},
+      {"attributes and window replies", {"\x1b[?62;4c\x1b[6;20;10t\x1b[4;480;800t", "q"}, {"q"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -857,29 +908,41 @@ TEST(KeyReaderTest, TakesOneWholeKeystrokeAndNothingAfterIt) {
       pty.Type("n");
     });
     terminal::KeyReader keys(pty.program());
+    std::vector<std::string> taken;
     std::string key;
-    EXPECT_EQ(keys.Next({}, key), terminal::KeyEvent::Keystroke);
+    while (taken.size() < c.keys.size() && keys.Next({}, key) == terminal::KeyEvent::Keystroke) {
+      taken.push_back(key);
+    }
     typist.join();
-    EXPECT_EQ(key, c.key);
+    EXPECT_EQ(taken, c.keys);
     EXPECT_EQ(pty.Unread(), "n");
   }
 }
 
-TEST(KeyReaderTest, TypeAheadComesFirstThenWakeAndHangUpEndTheWait) {
+TEST(KeyReaderTest, KeptKeysComeFirstAWakeWinsOverAnyKeyAndHangUpEndsTheWait) {
   Pty pty;
-  terminal::KeyReader keys(pty.program(),
-                           "\x1b[B"
-                           "q");
-  std::string key;
-  ASSERT_EQ(keys.Next({}, key), terminal::KeyEvent::Keystroke);
-  EXPECT_EQ(key, "\x1b[B");
-  ASSERT_EQ(keys.Next({}, key), terminal::KeyEvent::Keystroke);
-  EXPECT_EQ(key, "q");
+  pty.Type("\x1b[B\x1b[?62c");
+  terminal::KeyReader keys(pty.program());
+  std::string reply;
+  ASSERT_EQ(keys.NextReply(reply, 1000ms), terminal::KeyEvent::Reply);
+  EXPECT_EQ(reply, "\x1b[?62c");
 
   int wake[2];
   ASSERT_EQ(pipe(wake), 0);
+  std::string key;
+  // A wake (the console's break) that came with keys, read already or not, comes first.
+  pty.Type("q");
   ASSERT_EQ(write(wake[1], "w", 1), 1);
   EXPECT_EQ(keys.Next(std::span(wake, 1), key), terminal::KeyEvent::Woken);
+  char drained = 0;
+  ASSERT_EQ(read(wake[0], &drained, 1), 1);
+  ASSERT_EQ(keys.Next(std::span(wake, 1), key), terminal::KeyEvent::Keystroke);
+  EXPECT_EQ(key, "\x1b[B");
+  ASSERT_EQ(write(wake[1], "w", 1), 1);
+  EXPECT_EQ(keys.Next(std::span(wake, 1), key), terminal::KeyEvent::Woken);
+  ASSERT_EQ(read(wake[0], &drained, 1), 1);
+  ASSERT_EQ(keys.Next(std::span(wake, 1), key), terminal::KeyEvent::Keystroke);
+  EXPECT_EQ(key, "q");
   close(wake[0]);
   close(wake[1]);
 

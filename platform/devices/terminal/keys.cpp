@@ -1,117 +1,242 @@
 #include "platform/devices/terminal/keys.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <utility>
 #include <vector>
 
+#include "platform/devices/terminal/sequences.h"
+
 namespace terminal {
 namespace {
 
 constexpr char Escape = '\x1b';
-constexpr std::size_t LongestSequence = 32;
+constexpr int PauseMs = static_cast<int>(EscapePause.count());
 
 bool IsParameterOrIntermediate(char c) {
   return c >= 0x20 && c <= 0x3F;
 }
 
+// Whether any of `fds` is readable now.
+bool AnyReadable(std::span<const int> fds) {
+  std::vector<pollfd> polled;
+  for (const int fd : fds) polled.push_back({fd, POLLIN, 0});
+  return !polled.empty() && poll(polled.data(), polled.size(), 0) > 0;
+}
+
+bool StartsWith(std::string_view bytes, std::string_view start) {
+  return bytes.substr(0, start.size()) == start;
+}
+
+// Replies by their form: kitty graphics replies, the attributes reply and the window reports.
+// No key sends any of them.
+bool IsReply(std::string_view bytes) {
+  if (StartsWith(bytes, sequences::GraphicsCommand)) return true;
+  if (bytes.size() < sequences::ControlSequenceIntroducer.size() + 2) return false;
+  const char final = bytes.back();
+  return (final == sequences::AttributesReplyEnd &&
+          StartsWith(bytes, sequences::AttributesReplyStart)) ||
+         (final == sequences::WindowReportEnd &&
+          (StartsWith(bytes, sequences::CellSizeReplyStart) ||
+           StartsWith(bytes, sequences::TextAreaReplyStart)));
+}
+
 }  // namespace
 
-KeyReader::KeyReader(int fd, std::string typeAhead) : fd_(fd), pending_(std::move(typeAhead)) {}
+KeyReader::KeyReader(int fd) : fd_(fd) {}
+
+KeyReader::~KeyReader() {
+  // TIOCSTI checks its permission before it reads its argument: EFAULT means it would take a byte.
+  if (ioctl(fd_, TIOCSTI, nullptr) == 0 || errno != EFAULT) return;
+  std::string left;
+  for (const std::string& key : kept_) left += key;
+  left += pending_.substr(next_);
+  kept_.clear();
+  pending_.clear();
+  next_ = 0;
+  // What is still queued goes back after it, so that the order stays; replies drop out.
+  std::string bytes;
+  while (true) {
+    const KeyEvent event = Read({}, bytes, 0);
+    if (event == KeyEvent::Keystroke) left += bytes;
+    if (event != KeyEvent::Keystroke && event != KeyEvent::Reply) break;
+  }
+  for (const char byte : left) {
+    if (ioctl(fd_, TIOCSTI, &byte) != 0) break;
+  }
+}
 
 KeyReader::Byte KeyReader::NextByte(std::span<const int> wake, int timeoutMs, char& byte) {
-  if (next_ < pending_.size()) {
-    byte = pending_[next_++];
-    return Byte::Got;
-  }
   std::vector<pollfd> fds{{fd_, POLLIN, 0}};
   for (const int fd : wake) fds.push_back({fd, POLLIN, 0});
+  bool inputReady = false;
   while (true) {
+    // A signal handled on poll's way out has written to its descriptor after poll looked: the
+    // wake descriptors are asked again, and before anything else.
+    if (AnyReadable(wake)) return Byte::Woken;
+    if (next_ < pending_.size()) {
+      byte = pending_[next_++];
+      return Byte::Got;
+    }
+    if (inputReady) {
+      const ssize_t got = read(fd_, &byte, 1);
+      if (got == 1) return Byte::Got;
+      if (got == 0 || (errno != EINTR && errno != EAGAIN)) return Byte::Gone;
+    }
     const int polled = poll(fds.data(), fds.size(), timeoutMs);
     if (polled < 0 && errno == EINTR) continue;
     if (polled < 0) return Byte::Gone;
     if (polled == 0) return Byte::Timeout;
-    for (std::size_t i = 1; i < fds.size(); ++i) {
-      if (fds[i].revents != 0) return Byte::Woken;
-    }
-    const ssize_t got = read(fd_, &byte, 1);
-    if (got == 1) return Byte::Got;
-    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    return Byte::Gone;
+    inputReady = fds[0].revents != 0;
   }
 }
 
-void KeyReader::Unread(char byte) {
+void KeyReader::Unread(std::string_view bytes) {
   pending_.erase(0, next_);
-  pending_.insert(pending_.begin(), byte);
+  pending_.insert(0, bytes);
   next_ = 0;
 }
 
-KeyEvent KeyReader::Next(std::span<const int> wake, std::string& key) {
-  key.clear();
+KeyEvent KeyReader::Next(std::span<const int> wake, std::string& key,
+                         std::chrono::milliseconds timeout) {
+  while (true) {
+    if (!kept_.empty()) {
+      if (AnyReadable(wake)) return KeyEvent::Woken;
+      key = std::move(kept_.front());
+      kept_.pop_front();
+      return KeyEvent::Keystroke;
+    }
+    const KeyEvent event = Read(wake, key, static_cast<int>(timeout.count()));
+    if (event != KeyEvent::Reply) return event;
+  }
+}
+
+KeyEvent KeyReader::NextReply(std::string& reply, std::chrono::milliseconds timeout) {
+  // Keys typed on and on do not make the wait longer.
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (true) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return KeyEvent::Timeout;
+    const KeyEvent event = Read({}, reply, static_cast<int>(left.count()));
+    if (event != KeyEvent::Keystroke) return event;
+    kept_.push_back(std::move(reply));
+  }
+}
+
+KeyEvent KeyReader::Read(std::span<const int> wake, std::string& bytes, int timeoutMs) {
+  bytes.clear();
   char first = 0;
-  switch (NextByte(wake, -1, first)) {
+  switch (NextByte(wake, timeoutMs, first)) {
     case Byte::Got:
       break;
     case Byte::Woken:
       return KeyEvent::Woken;
     case Byte::Timeout:
+      return KeyEvent::Timeout;
     case Byte::Gone:
       return KeyEvent::Gone;
   }
-  return ReadRest(first, key, false) ? KeyEvent::Keystroke : KeyEvent::Gone;
+  if (!ReadRest(first, bytes, false)) return KeyEvent::Gone;
+  return IsReply(bytes) ? KeyEvent::Reply : KeyEvent::Keystroke;
 }
 
-bool KeyReader::ReadRest(char first, std::string& key, bool afterEscape) {
-  key += first;
-  if (first != Escape) return ReadUtf8Tail(static_cast<unsigned char>(first), key);
+bool KeyReader::ReadRest(char first, std::string& bytes, bool afterEscape) {
+  bytes += first;
+  if (first != Escape) return ReadUtf8Tail(static_cast<unsigned char>(first), bytes);
   char second = 0;
-  const Byte got = NextByte({}, static_cast<int>(EscapePause.count()), second);
+  const Byte got = NextByte({}, PauseMs, second);
   if (got == Byte::Timeout) return true;  // the Esc key alone
   if (got != Byte::Got) return false;
   if (second == '[' || second == 'O') {
-    key += second;
-    return ReadSequence(key);
+    bytes += second;
+    return ReadSequence(bytes);
+  }
+  if (second == '_') {
+    bytes += second;
+    return ReadGraphicsReply(bytes);
   }
   // Alt with a key sends Esc before it; Esc Esc may still lead a sequence (Alt with an arrow).
-  if (second == Escape && !afterEscape) return ReadRest(second, key, true);
-  key += second;
-  return second == Escape || ReadUtf8Tail(static_cast<unsigned char>(second), key);
+  if (second == Escape && !afterEscape) {
+    std::string rest;
+    if (!ReadRest(second, rest, true)) return false;
+    // The Esc key pressed just before a reply came: the reply is read again on its own.
+    if (IsReply(rest)) {
+      Unread(rest);
+    } else {
+      bytes += rest;
+    }
+    return true;
+  }
+  bytes += second;
+  return second == Escape || ReadUtf8Tail(static_cast<unsigned char>(second), bytes);
 }
 
-// After "Esc [" or "Esc O": parameters and intermediates up to the final byte. The Linux
-// console's function keys, "Esc [ [ A", carry one more letter.
-bool KeyReader::ReadSequence(std::string& key) {
-  while (key.size() < LongestSequence) {
+// After "Esc [" or "Esc O": parameters and intermediates up to the final byte, however many. The
+// Linux console's function keys, "Esc [ [ A", carry one more letter.
+bool KeyReader::ReadSequence(std::string& bytes) {
+  while (true) {
     char byte = 0;
-    const Byte got = NextByte({}, static_cast<int>(EscapePause.count()), byte);
+    const Byte got = NextByte({}, PauseMs, byte);
     if (got == Byte::Timeout) return true;  // cut short: take what came
     if (got != Byte::Got) return false;
     if (byte < 0x20 || byte > 0x7E) {
-      Unread(byte);
+      Unread({&byte, 1});  // broken off here: the byte is the next input's
       return true;
     }
-    key += byte;
-    const bool consoleFunctionKey = key.size() == 3 && key[1] == '[' && byte == '[';
+    bytes += byte;
+    const bool consoleFunctionKey = bytes.size() == 3 && bytes[1] == '[' && byte == '[';
     if (!consoleFunctionKey && !IsParameterOrIntermediate(byte)) return true;
   }
-  return true;
 }
 
-bool KeyReader::ReadUtf8Tail(unsigned char lead, std::string& key) {
-  const int tail = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+// After "Esc _": a kitty graphics reply, "G ... Esc \", else Alt with "_".
+bool KeyReader::ReadGraphicsReply(std::string& bytes) {
+  const std::size_t start = bytes.size();
+  while (true) {
+    char byte = 0;
+    const Byte got = NextByte({}, PauseMs, byte);
+    if (got == Byte::Timeout) return true;  // a reply cut short is still a reply
+    if (got != Byte::Got) return false;
+    if (bytes.size() == start && byte != sequences::GraphicsCommand.back()) {
+      Unread({&byte, 1});
+      return true;
+    }
+    if (byte != Escape) {
+      bytes += byte;
+      continue;
+    }
+    char after = 0;
+    const Byte next = NextByte({}, PauseMs, after);
+    if (next != Byte::Got && next != Byte::Timeout) return false;
+    if (next == Byte::Got && after == sequences::StringTerminator.back()) {
+      bytes += byte;
+      bytes += after;
+      return true;
+    }
+    // Broken off by an Esc that starts something else: that is the next input.
+    std::string rest(1, byte);
+    if (next == Byte::Got) rest += after;
+    Unread(rest);
+    return true;
+  }
+}
+
+bool KeyReader::ReadUtf8Tail(unsigned char lead, std::string& bytes) {
+  const int tail = lead >= 0xF8 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
   for (int i = 0; i < tail; ++i) {
     char byte = 0;
-    const Byte got = NextByte({}, static_cast<int>(EscapePause.count()), byte);
+    const Byte got = NextByte({}, PauseMs, byte);
     if (got == Byte::Timeout) return true;
     if (got != Byte::Got) return false;
     if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80) {
-      Unread(byte);  // the next keystroke already
+      Unread({&byte, 1});  // broken off here: the byte is the next input's
       return true;
     }
-    key += byte;
+    bytes += byte;
   }
   return true;
 }

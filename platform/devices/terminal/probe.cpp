@@ -1,12 +1,9 @@
 #include "platform/devices/terminal/probe.h"
 
-#include <poll.h>
-#include <unistd.h>
-
-#include <cctype>
-#include <cerrno>
-#include <optional>
-#include <span>
+#include <algorithm>
+#include <charconv>
+#include <string>
+#include <vector>
 
 #include "platform/devices/terminal/sequences.h"
 #include "platform/output_file.h"
@@ -16,32 +13,25 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct DeviceAttributes {
-  std::size_t start = 0;
-  std::size_t size = 0;
-  bool sixel = false;
-};
+// The numbers between `start` and the final byte of `reply` (an empty one is 0), or nothing when
+// any is no number.
+std::vector<int> Parameters(std::string_view reply, std::string_view start) {
+  std::string_view text = reply.substr(start.size(), reply.size() - start.size() - 1);
+  std::vector<int> numbers;
+  while (true) {
+    const std::size_t end = std::min(text.find(';'), text.size());
+    int value = 0;
+    const auto [stop, error] = std::from_chars(text.data(), text.data() + end, value);
+    if (end > 0 && (error != std::errc{} || stop != text.data() + end)) return {};
+    numbers.push_back(value);
+    if (end == text.size()) return numbers;
+    text.remove_prefix(end + 1);
+  }
+}
 
-// The primary device attributes reply "ESC [ ? n ; n ... c" at the end of `input`, if it is there.
-std::optional<DeviceAttributes> AttributesAtEnd(std::string_view input) {
-  if (input.empty() || input.back() != 'c') return std::nullopt;
-  std::size_t start = input.size() - 1;
-  while (start > 0 &&
-         (std::isdigit(static_cast<unsigned char>(input[start - 1])) || input[start - 1] == ';')) {
-    --start;
-  }
-  const std::size_t prefix = sequences::AttributesReplyStart.size();
-  if (start < prefix || input.substr(start - prefix, prefix) != sequences::AttributesReplyStart) {
-    return std::nullopt;
-  }
-  DeviceAttributes attributes{start - prefix, input.size() - (start - prefix), false};
-  std::string_view parameters = input.substr(start, input.size() - 1 - start);
-  while (!parameters.empty()) {
-    const std::size_t end = std::min(parameters.find(';'), parameters.size());
-    if (parameters.substr(0, end) == "4") attributes.sixel = true;
-    parameters.remove_prefix(std::min(end + 1, parameters.size()));
-  }
-  return attributes;
+bool Is(std::string_view reply, std::string_view start, char end) {
+  return reply.size() > start.size() && reply.substr(0, start.size()) == start &&
+         reply.back() == end;
 }
 
 }  // namespace
@@ -50,46 +40,49 @@ bool WorthProbing(std::string_view term) {
   return !term.empty() && term != "dumb" && term != "linux";
 }
 
-ProbeResult ProbeGraphics(int input, int output, std::chrono::milliseconds timeout) {
+ProbeResult ProbeTerminal(KeyReader& keys, int output, int columns, int rows,
+                          std::chrono::milliseconds timeout) {
   ProbeResult result;
   const std::string queries =
-      std::string(sequences::KittyQuery) + std::string(sequences::PrimaryDeviceAttributes);
+      std::string(sequences::KittyQuery) + std::string(sequences::CellSizeQuery) +
+      std::string(sequences::TextAreaQuery) + std::string(sequences::PrimaryDeviceAttributes);
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(queries.data());
   if (!output::WriteAll(output, {bytes, queries.size()})) return result;
-  // One byte at a time, so that nothing after the attributes reply is taken from the input.
-  std::string received;
-  std::optional<DeviceAttributes> attributes;
+  const std::string kittyAcknowledged =
+      std::string(sequences::KittyQueryReply) + std::string(sequences::StringTerminator);
+  int areaWidth = 0;
+  int areaHeight = 0;
   const Clock::time_point deadline = Clock::now() + timeout;
-  while (!attributes) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) break;
-    pollfd ready{input, POLLIN, 0};
-    const int polled = poll(&ready, 1, static_cast<int>(left));
-    if (polled < 0 && errno == EINTR) continue;
-    if (polled <= 0) break;
-    char byte = 0;
-    const ssize_t got = read(input, &byte, 1);
-    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (got <= 0) break;
-    received += byte;
-    attributes = AttributesAtEnd(received);
-  }
-
-  if (attributes) {
-    if (attributes->sixel) result.graphics = Graphics::Sixel;
-    received.erase(attributes->start, attributes->size);
-  }
-  // Every graphics reply is taken out, an error as much as the acknowledgement.
-  for (std::size_t reply = received.find(sequences::GraphicsCommand); reply != std::string::npos;
-       reply = received.find(sequences::GraphicsCommand, reply)) {
-    const std::size_t end = received.find(sequences::StringTerminator, reply);
-    if (end == std::string::npos) break;
-    if (received.compare(reply, end - reply, sequences::KittyQueryReply) == 0) {
+  std::string reply;
+  while (true) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0 || keys.NextReply(reply, left) != KeyEvent::Reply) break;
+    if (reply == kittyAcknowledged) {
       result.graphics = Graphics::Kitty;
+    } else if (Is(reply, sequences::CellSizeReplyStart, sequences::WindowReportEnd)) {
+      const std::vector<int> size = Parameters(reply, sequences::CellSizeReplyStart);
+      if (size.size() == 2 && size[0] > 0 && size[1] > 0) {
+        result.cellHeight = size[0];
+        result.cellWidth = size[1];
+      }
+    } else if (Is(reply, sequences::TextAreaReplyStart, sequences::WindowReportEnd)) {
+      const std::vector<int> size = Parameters(reply, sequences::TextAreaReplyStart);
+      if (size.size() == 2) {
+        areaHeight = size[0];
+        areaWidth = size[1];
+      }
+    } else if (Is(reply, sequences::AttributesReplyStart, sequences::AttributesReplyEnd)) {
+      for (const int attribute : Parameters(reply, sequences::AttributesReplyStart)) {
+        if (attribute == 4 && result.graphics != Graphics::Kitty) result.graphics = Graphics::Sixel;
+      }
+      break;
     }
-    received.erase(reply, end + sequences::StringTerminator.size() - reply);
   }
-  result.typeAhead = std::move(received);
+  if (result.cellWidth == 0 && columns > 0 && rows > 0 && areaWidth >= columns &&
+      areaHeight >= rows) {
+    result.cellWidth = areaWidth / columns;
+    result.cellHeight = areaHeight / rows;
+  }
   return result;
 }
 

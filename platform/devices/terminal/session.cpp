@@ -6,12 +6,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 
 #include "platform/devices/terminal/sequences.h"
 #include "platform/output_file.h"
+#include "platform/signals_held.h"
 
 namespace terminal {
 namespace {
@@ -22,68 +24,79 @@ struct TakenOver {
   int output = -1;
   termios found{};
   termios raw{};
-  bool hideCursor = false;
-  int redrawPipe[2] = {-1, -1};
+  // Written on taking the terminal over and on giving it back: fixed bytes, so that the signal
+  // handlers can write them too.
+  std::string_view enter;
+  std::string_view leave;
+  // The alternate screen's, written before `enter` and `leave`; empty once left for good.
+  std::string_view enterScreen;
+  std::string_view leaveScreen;
+  int redraw = -1;  // the redraw pipe's writing end
 };
 
 TakenOver taken;
-volatile std::sig_atomic_t rawWanted = 0;        // the session is open
-volatile std::sig_atomic_t rawApplied = 0;       // the terminal is in raw mode now
-volatile std::sig_atomic_t alternateScreen = 0;  // drawing on the alternate screen while raw
+// The handlers may run in any thread: the flags are lock-free atomics, safe in signal handlers.
+static_assert(std::atomic<bool>::is_always_lock_free);
+std::atomic<bool> rawWanted{false};   // the session is open
+std::atomic<bool> rawApplied{false};  // the terminal is in raw mode now
 
-constexpr int FatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
-constexpr int OtherSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
-constexpr std::size_t SignalCount = std::size(FatalSignals) + std::size(OtherSignals);
-struct sigaction previous[SignalCount];
-bool installed[SignalCount];
-
-// The handlers' part: async-signal-safe calls only.
+// The handlers' part: async-signal-safe calls only. Each change happens once however many
+// signals ask for it.
 void WriteRaw(std::string_view bytes) {
   [[maybe_unused]] const ssize_t ignored = write(taken.output, bytes.data(), bytes.size());
 }
 
-void RestoreSettings() {
-  if (!rawApplied) return;
+void GiveBackTerminal() {
+  if (!rawApplied.exchange(false)) return;
   tcsetattr(taken.input, TCSANOW, &taken.found);
-  if (alternateScreen) WriteRaw(sequences::LeaveAlternateScreen);
-  if (taken.hideCursor) WriteRaw(sequences::ShowCursor);
-  rawApplied = 0;
+  WriteRaw(taken.leaveScreen);
+  WriteRaw(taken.leave);
 }
 
-void ApplyRaw() {
-  if (!rawWanted || rawApplied) return;
+void TakeTerminal() {
+  if (!rawWanted.load() || rawApplied.exchange(true)) return;
   tcsetattr(taken.input, TCSANOW, &taken.raw);
-  if (alternateScreen) WriteRaw(sequences::EnterAlternateScreen);
-  if (taken.hideCursor) WriteRaw(sequences::HideCursor);
-  rawApplied = 1;
+  WriteRaw(taken.enterScreen);
+  WriteRaw(taken.enter);
 }
 
 void AskForRedraw() {
   const char byte = 1;
-  [[maybe_unused]] const ssize_t ignored = write(taken.redrawPipe[1], &byte, 1);
+  [[maybe_unused]] const ssize_t ignored = write(taken.redraw, &byte, 1);
 }
 
 void OnFatal(int signalNumber) {
   const int saved = errno;
-  RestoreSettings();
-  // Delivered again, with its default action, as soon as this handler returns.
-  std::signal(signalNumber, SIG_DFL);
+  GiveBackTerminal();
+  // Delivered again, with its default action, as soon as this handler returns; a fault comes
+  // back by itself when its instruction runs again.
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(signalNumber, &fallback, nullptr);
   raise(signalNumber);
   errno = saved;
 }
 
+bool Pending(int signalNumber) {
+  sigset_t pending;
+  return sigpending(&pending) == 0 && sigismember(&pending, signalNumber) == 1;
+}
+
+// SIGCONT is held in here: one sent since this stop arrived is pending, and the stop is skipped
+// instead of outlasting it; the continue is taken when the handler returns.
 void OnStop(int) {
   const int saved = errno;
-  RestoreSettings();
-  raise(SIGSTOP);
-  ApplyRaw();  // going on again
+  GiveBackTerminal();
+  if (!Pending(SIGCONT)) raise(SIGSTOP);
+  TakeTerminal();  // going on again
   AskForRedraw();
   errno = saved;
 }
 
 void OnContinue(int) {
   const int saved = errno;
-  ApplyRaw();
+  TakeTerminal();
   AskForRedraw();
   errno = saved;
 }
@@ -94,32 +107,50 @@ void OnResize(int) {
   errno = saved;
 }
 
-sigset_t OurSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (const int s : FatalSignals) sigaddset(&set, s);
-  for (const int s : OtherSignals) sigaddset(&set, s);
-  return set;
-}
+struct Handled {
+  int number;
+  void (*handler)(int);
+};
 
-void Install(std::size_t slot, int signalNumber, void (*handler)(int)) {
+// SIGINT is the session's only with Options::interruptRestores.
+constexpr Handled HandledSignals[] = {
+    {SIGTERM, OnFatal}, {SIGHUP, OnFatal},  {SIGQUIT, OnFatal},    {SIGINT, OnFatal},
+    {SIGABRT, OnFatal}, {SIGTRAP, OnFatal}, {SIGSEGV, OnFatal},    {SIGBUS, OnFatal},
+    {SIGFPE, OnFatal},  {SIGTSTP, OnStop},  {SIGCONT, OnContinue}, {SIGWINCH, OnResize},
+};
+constexpr std::size_t SignalCount = std::size(HandledSignals);
+struct sigaction previous[SignalCount];
+bool installed[SignalCount];
+
+// Installs the handler unless the signal is ignored: a signal ignored on entry (nohup, a
+// background job of a script) stays ignored.
+void Install(std::size_t slot) {
+  installed[slot] = false;
+  const Handled& handled = HandledSignals[slot];
+  struct sigaction current {};
+  if (sigaction(handled.number, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return;
   struct sigaction action {};
-  action.sa_handler = handler;
-  action.sa_mask = OurSignals();
-  if (signalNumber == SIGTSTP) sigdelset(&action.sa_mask, SIGCONT);
+  action.sa_handler = handled.handler;
+  action.sa_mask = SentSignals();
   action.sa_flags = SA_RESTART;
-  installed[slot] = sigaction(signalNumber, &action, &previous[slot]) == 0;
-}
-
-int SignalAt(std::size_t slot) {
-  return slot < std::size(FatalSignals) ? FatalSignals[slot]
-                                        : OtherSignals[slot - std::size(FatalSignals)];
+  installed[slot] = sigaction(handled.number, &action, &previous[slot]) == 0;
 }
 
 }  // namespace
 
+// Blocked in every handler, so that no two of them interleave in one thread, and around every
+// change the main thread makes. Faults are not: they cannot wait.
+sigset_t SentSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int s : {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGTSTP, SIGCONT, SIGWINCH}) {
+    sigaddset(&set, s);
+  }
+  return set;
+}
+
 std::unique_ptr<Session> Session::Open(const Options& options, std::string& reason) {
-  if (rawWanted) {
+  if (rawWanted.load()) {
     reason = "the terminal is in use already";
     return nullptr;
   }
@@ -127,26 +158,26 @@ std::unique_ptr<Session> Session::Open(const Options& options, std::string& reas
     reason = "standard output is not a terminal";
     return nullptr;
   }
-  int input = STDIN_FILENO;
-  const bool ownsInput = !isatty(STDIN_FILENO);
-  if (ownsInput) {
-    input = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (input < 0) {
-      reason = std::string("no terminal to read keys from: /dev/tty: ") + std::strerror(errno);
-      return nullptr;
-    }
+  const bool keysFromTty = !isatty(STDIN_FILENO);
+  os::FileDescriptor ownedInput(keysFromTty ? open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC) : -1);
+  if (keysFromTty && ownedInput.get() < 0) {
+    reason = std::string("no terminal to read keys from: /dev/tty: ") + std::strerror(errno);
+    return nullptr;
   }
+  const int input = keysFromTty ? ownedInput.get() : STDIN_FILENO;
   termios found{};
   if (tcgetattr(input, &found) != 0) {
     reason = std::string("cannot read the terminal's settings: ") + std::strerror(errno);
-    if (ownsInput) close(input);
     return nullptr;
   }
-  if (pipe2(taken.redrawPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+  std::array<int, 2> ends{};
+  if (pipe2(ends.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
     reason = std::string("cannot create a pipe: ") + std::strerror(errno);
-    if (ownsInput) close(input);
     return nullptr;
   }
+  auto session =
+      std::make_unique<Session>(Key{}, input, std::move(ownedInput), STDOUT_FILENO,
+                                os::FileDescriptor(ends[0]), os::FileDescriptor(ends[1]));
 
   taken.input = input;
   taken.output = STDOUT_FILENO;
@@ -156,76 +187,69 @@ std::unique_ptr<Session> Session::Open(const Options& options, std::string& reas
   taken.raw.c_iflag &= ~static_cast<tcflag_t>(IXON);
   taken.raw.c_cc[VMIN] = 1;
   taken.raw.c_cc[VTIME] = 0;
-  taken.hideCursor = options.hideCursor;
+  taken.enter = options.hideCursor ? sequences::HideCursor : "";
+  taken.leave = options.hideCursor ? sequences::ShowCursor : "";
+  taken.enterScreen = options.alternateScreen ? sequences::EnterAlternateScreen : "";
+  taken.leaveScreen = options.alternateScreen ? sequences::LeaveAlternateScreen : "";
+  taken.redraw = ends[1];
 
   // Handlers first, so that no signal finds the terminal changed without one.
   for (std::size_t slot = 0; slot < SignalCount; ++slot) {
-    const int signalNumber = SignalAt(slot);
-    installed[slot] = false;
-    if (signalNumber == SIGINT && !options.interruptRestores) continue;
-    Install(slot, signalNumber,
-            signalNumber == SIGTSTP    ? OnStop
-            : signalNumber == SIGCONT  ? OnContinue
-            : signalNumber == SIGWINCH ? OnResize
-                                       : OnFatal);
+    if (HandledSignals[slot].number == SIGINT && !options.interruptRestores) {
+      installed[slot] = false;
+      continue;
+    }
+    Install(slot);
   }
   // Drained first, so output already written goes out as before; input typed stays.
-  const sigset_t ours = OurSignals();
-  sigset_t before;
-  sigprocmask(SIG_BLOCK, &ours, &before);
-  rawWanted = 1;
-  alternateScreen = options.alternateScreen;
+  const os::SignalsHeld held(SentSignals());
+  rawWanted = true;
   tcsetattr(input, TCSADRAIN, &taken.raw);
-  if (alternateScreen) WriteRaw(sequences::EnterAlternateScreen);
-  if (taken.hideCursor) WriteRaw(sequences::HideCursor);
-  rawApplied = 1;
-  sigprocmask(SIG_SETMASK, &before, nullptr);
-  return std::make_unique<Session>(Key{}, input, ownsInput, STDOUT_FILENO);
+  WriteRaw(taken.enterScreen);
+  WriteRaw(taken.enter);
+  rawApplied = true;
+  return session;
 }
 
-Session::Session(Key, int input, bool ownsInput, int output)
-    : input_(input), ownsInput_(ownsInput), output_(output) {}
+Session::Session(Key, int input, os::FileDescriptor ownedInput, int output,
+                 os::FileDescriptor redrawRead, os::FileDescriptor redrawWrite)
+    : input_(input),
+      ownedInput_(std::move(ownedInput)),
+      output_(output),
+      redrawRead_(std::move(redrawRead)),
+      redrawWrite_(std::move(redrawWrite)) {}
 
 Session::~Session() {
-  const sigset_t ours = OurSignals();
-  sigset_t before;
-  sigprocmask(SIG_BLOCK, &ours, &before);
-  rawWanted = 0;
-  if (rawApplied) {
+  const os::SignalsHeld held(SentSignals());
+  rawWanted = false;
+  if (rawApplied.exchange(false)) {
     tcsetattr(input_, TCSADRAIN, &taken.found);
-    if (alternateScreen && !gone_) WriteRaw(sequences::LeaveAlternateScreen);
-    if (taken.hideCursor && !gone_) WriteRaw(sequences::ShowCursor);
-    rawApplied = 0;
+    if (!gone_) {
+      WriteRaw(taken.leaveScreen);
+      WriteRaw(taken.leave);
+    }
   }
-  alternateScreen = 0;
   for (std::size_t slot = 0; slot < SignalCount; ++slot) {
-    if (installed[slot]) sigaction(SignalAt(slot), &previous[slot], nullptr);
+    if (installed[slot]) sigaction(HandledSignals[slot].number, &previous[slot], nullptr);
     installed[slot] = false;
   }
-  close(taken.redrawPipe[0]);
-  close(taken.redrawPipe[1]);
-  taken.redrawPipe[0] = taken.redrawPipe[1] = -1;
-  sigprocmask(SIG_SETMASK, &before, nullptr);
-  if (ownsInput_) close(input_);
+  taken.redraw = -1;
 }
 
 void Session::LeaveAlternateScreen() {
-  const sigset_t ours = OurSignals();
-  sigset_t before;
-  sigprocmask(SIG_BLOCK, &ours, &before);
-  if (alternateScreen && rawApplied && !gone_) WriteRaw(sequences::LeaveAlternateScreen);
-  alternateScreen = 0;
-  sigprocmask(SIG_SETMASK, &before, nullptr);
+  const os::SignalsHeld held(SentSignals());
+  if (rawApplied.load() && !gone_) WriteRaw(taken.leaveScreen);
+  taken.enterScreen = taken.leaveScreen = "";
 }
 
 int Session::redrawDescriptor() const {
-  return taken.redrawPipe[0];
+  return redrawRead_.get();
 }
 
 bool Session::TakeRedraw() {
   bool asked = false;
   char bytes[64];
-  while (read(taken.redrawPipe[0], bytes, sizeof bytes) > 0) asked = true;
+  while (read(redrawRead_.get(), bytes, sizeof bytes) > 0) asked = true;
   return asked;
 }
 

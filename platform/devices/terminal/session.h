@@ -2,9 +2,13 @@
 // found on every way out that lets us.
 #pragma once
 
+#include <signal.h>
+
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/file_descriptor.h"
 
 namespace terminal {
 
@@ -14,6 +18,11 @@ struct WindowSize {
   int pixelWidth = 0;  // 0 when the terminal does not tell
   int pixelHeight = 0;
 };
+
+// The signals the session handles that are sent from outside: SIGTERM, SIGHUP, SIGQUIT, SIGINT,
+// SIGTSTP, SIGCONT and SIGWINCH. Every thread but the main one must hold them (os::SignalsHeld
+// while it starts), or a stop and a continue could run at once in two threads.
+sigset_t SentSignals();
 
 class Session {
  public:
@@ -30,8 +39,10 @@ class Session {
   static std::unique_ptr<Session> Open(const Options& options, std::string& reason);
 
   // Restores the settings exactly as they were, shows the cursor again and puts the signal
-  // handlers back. SIGTERM, SIGHUP and SIGQUIT do the same and then end the program by that
-  // signal; SIGTSTP restores, stops, and on SIGCONT the terminal is taken over again.
+  // handlers back. SIGTERM, SIGHUP, SIGQUIT and the crash signals (SIGABRT, SIGTRAP, SIGSEGV,
+  // SIGBUS, SIGFPE) do the same and then end the program by that signal; SIGTSTP restores and
+  // stops, and SIGCONT takes the terminal over again, in the order they were sent, however
+  // close together. A signal ignored when the session opens stays ignored.
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -61,12 +72,15 @@ class Session {
   };
 
  public:
-  Session(Key, int input, bool ownsInput, int output);
+  Session(Key, int input, os::FileDescriptor ownedInput, int output, os::FileDescriptor redrawRead,
+          os::FileDescriptor redrawWrite);
 
  private:
   int input_;
-  bool ownsInput_;
+  os::FileDescriptor ownedInput_;  // /dev/tty, when keys come from there
   int output_;
+  os::FileDescriptor redrawRead_;
+  os::FileDescriptor redrawWrite_;
   bool gone_ = false;
 };
 

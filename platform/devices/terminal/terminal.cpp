@@ -35,7 +35,8 @@ bool PlainText(std::optional<TerminalMode> mode) {
 }
 
 // What to draw with: the probe's answer, the environment's hints, and the user's choice last.
-Capabilities Ask(const Session& session, std::optional<TerminalMode> mode, std::string& typeAhead) {
+// Keys typed while the terminal answers stay in `keys`.
+Capabilities Ask(const Session& session, std::optional<TerminalMode> mode, KeyReader& keys) {
   Capabilities capabilities;
   capabilities.depth = ColourDepthFrom(Environment("COLORTERM"), Environment("TERM"));
   if (PlainText(mode)) {
@@ -43,9 +44,11 @@ Capabilities Ask(const Session& session, std::optional<TerminalMode> mode, std::
     return capabilities;
   }
   if (WorthProbing(Environment("TERM"))) {
-    ProbeResult probe = ProbeGraphics(session.input(), session.output());
+    const WindowSize window = session.Size();
+    const ProbeResult probe = ProbeTerminal(keys, session.output(), window.columns, window.rows);
     capabilities.graphics = probe.graphics;
-    typeAhead = std::move(probe.typeAhead);
+    capabilities.cellWidth = probe.cellWidth;
+    capabilities.cellHeight = probe.cellHeight;
   }
   if (KnownToHaveSextants(Environment("TERM"), Environment("TERM_PROGRAM"))) {
     capabilities.symbols = SymbolSet::Sextants;
@@ -111,9 +114,8 @@ class TerminalDevice final : public device::Device {
       reason = "terminal: " + reason;
       return false;
     }
-    std::string typeAhead;
-    capabilities_ = Ask(*session_, mode, typeAhead);
-    keys_.emplace(session_->input(), std::move(typeAhead));
+    keys_.emplace(session_->input());
+    capabilities_ = Ask(*session_, mode, *keys_);
     return true;
   }
 
@@ -149,11 +151,13 @@ class TerminalDevice final : public device::Device {
       switch (keys_->Next(wake, key)) {
         case KeyEvent::Keystroke:
           return device::WaitResult::Keystroke;
-        case KeyEvent::Gone:
-          return device::WaitResult::CloseRequest;
         case KeyEvent::Woken:
           if (session_->TakeRedraw()) Present(adapter);
           break;
+        case KeyEvent::Gone:
+        case KeyEvent::Timeout:  // none without a timeout
+        case KeyEvent::Reply:    // replies are dropped
+          return device::WaitResult::CloseRequest;
       }
     }
   }
@@ -217,8 +221,9 @@ bool ShowPictureInTerminal(const vga::Framebuffer& framebuffer, const vga::Scree
   const std::unique_ptr<Session> session =
       Session::Open({.hideCursor = false, .interruptRestores = true}, error);
   if (!session) return false;
-  std::string typeAhead;
-  const Capabilities capabilities = Ask(*session, mode, typeAhead);
+  // Keys typed meanwhile go back to the terminal for the shell when `keys` ends.
+  KeyReader keys(session->input());
+  const Capabilities capabilities = Ask(*session, mode, keys);
   const std::optional<TerminalPicture> picture =
       PictureFor(capabilities, session->Size(), framebuffer, palette, 0, error);
   if (!picture) return false;

@@ -20,6 +20,7 @@
 #include "platform/console_break.h"
 #include "platform/devices/window/x11_errors.h"
 #include "platform/file_descriptor.h"
+#include "platform/signals_held.h"
 
 namespace device {
 namespace {
@@ -72,14 +73,12 @@ class BreakWatcher {
     if (stopRead_.get() < 0) return;
     // A thread starts with its creator's signal mask.
     sigset_t asynchronous;
-    sigset_t previous;
     sigfillset(&asynchronous);
     for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS}) {
       sigdelset(&asynchronous, fault);
     }
-    pthread_sigmask(SIG_BLOCK, &asynchronous, &previous);
+    const os::SignalsHeld held(asynchronous);
     thread_ = std::thread(Watch, stopRead_.get(), eventType);
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   }
 
   static std::array<int, 2> MakePipe() {

@@ -1,0 +1,264 @@
+#!/usr/bin/env python3
+"""varnok52-demo and `varnok52 render` on a pseudo-terminal that is their controlling terminal,
+with this script as the terminal: what the shell gets afterwards, the console's break racing a
+key, crash signals, signals ignored on entry and stop/continue bursts. The terminal's settings
+must always end as they were.
+
+Usage: pty_test.py DEMO TOOL CASE    (CASE: input, break_race, crash, ignored, stop_burst)"""
+import fcntl
+import os
+import resource
+import select
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+import tty
+
+from terminal_check import Checks, wait_for
+
+DEMO, TOOL, CASE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
+PROBE_END = b"\x1b[c"
+SYMBOLS = b"\x1b[?62c"  # the attributes reply of a terminal without sixel
+SHOW_CURSOR = b"\x1b[?25h"
+checks = Checks()
+
+
+def hand_back_allowed():
+    """TIOCSTI on one's own terminal: refused on Linux 6.2+ with dev.tty.legacy_tiocsti=0
+    unless the caller has CAP_SYS_ADMIN (root here)."""
+    try:
+        with open("/proc/sys/dev/tty/legacy_tiocsti") as f:
+            legacy = f.read().strip() != "0"
+    except FileNotFoundError:
+        legacy = True
+    return legacy or os.geteuid() == 0
+
+
+class Run:
+    """One program on a fresh 80x24 pseudo-terminal; the test keeps both sides open."""
+
+    def __init__(self, args, ignore=()):
+        self.master, self.slave = os.openpty()
+        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
+        self.before = termios.tcgetattr(self.slave)
+        self.output = b""
+        environment = {k: v for k, v in os.environ.items()
+                       if k not in ("DISPLAY", "WAYLAND_DISPLAY", "COLORTERM")}
+        environment["TERM"] = "xterm-256color"
+
+        def child():
+            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+            resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+            for number in ignore:
+                signal.signal(number, signal.SIG_IGN)
+
+        self.folder = tempfile.mkdtemp(prefix="varnok52-pty-")
+        self.process = subprocess.Popen(args, stdin=self.slave, stdout=self.slave,
+                                        stderr=subprocess.PIPE, env=environment,
+                                        cwd=self.folder, start_new_session=True,
+                                        preexec_fn=child)
+
+    def read(self, timeout):
+        ready, _, _ = select.select([self.master], [], [], timeout)
+        if not ready:
+            return False
+        try:
+            data = os.read(self.master, 65536)
+        except OSError:
+            return False
+        self.output += data
+        return bool(data)
+
+    def read_until(self, end, timeout=10.0):
+        deadline = time.monotonic() + timeout
+        while end not in self.output and time.monotonic() < deadline:
+            self.read(0.1)
+        return end in self.output
+
+    def type(self, data):
+        os.write(self.master, data)
+
+    def state(self):
+        try:
+            with open(f"/proc/{self.process.pid}/stat") as f:
+                return f.read().rsplit(")", 1)[1].split()[0]
+        except FileNotFoundError:
+            return None
+
+    def waiting_for_a_key(self):
+        """The demo blocks in poll with nothing more to write (where the kernel does not say
+        where it sleeps, "0", sleeping after a quiet while)."""
+        while self.read(0.05):
+            pass
+        try:
+            with open(f"/proc/{self.process.pid}/wchan") as f:
+                where = f.read()
+        except FileNotFoundError:
+            return False
+        return ("poll" in where or where == "0") and self.state() == "S"
+
+    def answer_probe(self, reply=SYMBOLS, typed=b""):
+        self.read_until(PROBE_END)
+        self.type(typed + reply)
+
+    def finish(self, timeout=10.0):
+        """Status (negative: killed by that signal), or None when it has not ended."""
+        deadline = time.monotonic() + timeout
+        while self.process.poll() is None and time.monotonic() < deadline:
+            self.read(0.05)
+        while self.read(0.05):
+            pass
+        return self.process.poll()
+
+    def stderr(self):
+        return self.process.stderr.read().decode(errors="replace")
+
+    def restored(self):
+        return termios.tcgetattr(self.slave) == self.before
+
+    def left_for_the_shell(self):
+        tty.setraw(self.slave, termios.TCSANOW)  # TCSAFLUSH would throw the input away
+        left = b""
+        while select.select([self.slave], [], [], 0.1)[0]:
+            left += os.read(self.slave, 4096)
+        return left
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self.process.stderr.close()
+        os.close(self.master)
+        os.close(self.slave)
+        subprocess.run(["rm", "-rf", self.folder])
+
+
+def input_case():
+    """Keys typed during the probe and bytes after a key: what the shell gets afterwards."""
+    handed_back = hand_back_allowed()
+    kitty_late = SYMBOLS + b"\x1b_Gi=31;OK\x1b\\"
+    long_key = b"\x1b[" + b";".join(str(n).encode() for n in range(1, 17)) + b"~"
+    # (label, program, typed with the replies, reply, key typed in the wait, left for the shell)
+    rows = [
+        ("demo: keys typed during the probe", [DEMO], b"xy", SYMBOLS, b"", b"y"),
+        ("demo: UTF-8 lead byte then z", [DEMO], b"", SYMBOLS, b"\xc3z", b"z"),
+        ("demo: sequence broken by CR", [DEMO], b"", SYMBOLS, b"\x1b[1\r", b"\n"),
+        ("demo: sequence of 44 bytes", [DEMO], b"", SYMBOLS, long_key, b""),
+        ("demo: graphics reply after the attributes", [DEMO], b"", kitty_late, b"a", b""),
+        ("render: keys typed during the probe", [TOOL, "render", "A"], b"xy", SYMBOLS, b"",
+         b"xy"),
+        ("render: graphics reply after the attributes", [TOOL, "render", "A"], b"z", kitty_late,
+         b"", b"z"),
+    ]
+    for label, args, typed, reply, key, left in rows:
+        run = Run(args)
+        try:
+            run.answer_probe(reply, typed)
+            if key:
+                checks.expect(wait_for(run.waiting_for_a_key), f"{label}: waits for a key")
+                run.type(key)
+            status = run.finish()
+            checks.expect(status == 0, f"{label}: status 0", f"{status} {run.stderr()}")
+            checks.expect(run.restored(), f"{label}: settings as before")
+            expected = left if handed_back else b""
+            got = run.left_for_the_shell()
+            checks.expect(got == expected, f"{label}: the shell gets {expected!r}", repr(got))
+        finally:
+            run.close()
+
+
+def break_race_case():
+    """SIGINT, then a key at once, while the demo waits: the break came first and wins."""
+    wins = 0
+    rounds = 40
+    for _ in range(rounds):
+        run = Run([DEMO])
+        try:
+            run.answer_probe()
+            wait_for(run.waiting_for_a_key)
+            os.kill(run.process.pid, signal.SIGINT)
+            run.type(b"a")
+            status = run.finish()
+            wins += status == 255 and run.stderr() == "^C\n" and run.restored()
+        finally:
+            run.close()
+    checks.expect(wins == rounds, "the break wins every race with a key", f"{wins} of {rounds}")
+
+
+def crash_case():
+    """A crash signal restores the terminal, then the program dies by that very signal."""
+    for number in (signal.SIGSEGV, signal.SIGABRT, signal.SIGBUS, signal.SIGFPE, signal.SIGTRAP):
+        label = signal.Signals(number).name
+        run = Run([DEMO])
+        try:
+            run.answer_probe()
+            checks.expect(wait_for(run.waiting_for_a_key), f"{label}: waits for a key")
+            shown = len(run.output)
+            os.kill(run.process.pid, number)
+            status = run.finish()
+            checks.expect(status == -number, f"{label}: dies by the signal", str(status))
+            checks.expect(run.restored(), f"{label}: settings as before")
+            checks.expect(SHOW_CURSOR in run.output[shown:], f"{label}: cursor shown again")
+        finally:
+            run.close()
+
+
+def ignored_case():
+    """A signal ignored on entry (nohup, `&` in a script) stays ignored; others are caught."""
+    for number, ignore, status in ((signal.SIGHUP, True, 0), (signal.SIGINT, True, 0),
+                                   (signal.SIGHUP, False, -signal.SIGHUP),
+                                   (signal.SIGINT, False, 255)):
+        label = f"{signal.Signals(number).name} {'ignored' if ignore else 'caught'}"
+        run = Run([DEMO], ignore=(number,) if ignore else ())
+        try:
+            run.answer_probe()
+            checks.expect(wait_for(run.waiting_for_a_key), f"{label}: waits for a key")
+            with open(f"/proc/{run.process.pid}/status") as f:
+                fields = dict(line.split(":\t", 1) for line in f.read().splitlines())
+            bit = 1 << (number - 1)
+            checks.expect(bool(int(fields["SigIgn"], 16) & bit) == ignore,
+                          f"{label}: ignored while waiting" if ignore else f"{label}: handled")
+            os.kill(run.process.pid, number)
+            if ignore:
+                checks.expect(wait_for(run.waiting_for_a_key), f"{label}: still waiting")
+                run.type(b"k")
+            got = run.finish()
+            checks.expect(got == status, f"{label}: status {status}", str(got))
+            checks.expect(run.restored(), f"{label}: settings as before")
+        finally:
+            run.close()
+
+
+def stop_burst_case():
+    """200 pairs of a stop and a continue at once, 5 ms apart: the demo goes on, raw, ends on a
+    key, all restored."""
+    for attempt in range(5):
+        label = f"burst {attempt + 1}"
+        run = Run([DEMO])
+        try:
+            run.answer_probe()
+            checks.expect(wait_for(run.waiting_for_a_key), f"{label}: waits for a key")
+            raw = termios.tcgetattr(run.slave)
+            for _ in range(200):
+                os.kill(run.process.pid, signal.SIGTSTP)
+                os.kill(run.process.pid, signal.SIGCONT)
+                time.sleep(0.005)
+                run.read(0)
+            checks.expect(wait_for(run.waiting_for_a_key, timeout=5),
+                          f"{label}: running and waiting after the burst", str(run.state()))
+            checks.expect(termios.tcgetattr(run.slave) == raw, f"{label}: raw again")
+            run.type(b"k")
+            status = run.finish()
+            checks.expect(status == 0, f"{label}: ends on a key", f"{status} {run.state()}")
+            checks.expect(run.restored(), f"{label}: settings as before")
+        finally:
+            run.close()
+
+
+{"input": input_case, "break_race": break_race_case, "crash": crash_case,
+ "ignored": ignored_case, "stop_burst": stop_burst_case}[CASE]()
+checks.finish()
