@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -151,18 +151,22 @@ std::vector<Colour> DecodeTxt(const std::string& text, int width, int height) {
 // ansi: the characters of txt in SGR 38;2 (front) and 48;2 (back) colours; SGR 0 resets both.
 std::vector<Colour> DecodeAnsi(const std::string& text, int width, int height) {
   std::vector<std::vector<Halves>> cells;
-  const std::regex code("\x1b\\[([0-9;]*)m");
   for (const std::string& line : SplitLines(text)) {
     EXPECT_TRUE(line.ends_with("\x1b[0m")) << "no reset at the line's end";
     std::vector<Halves>& row = cells.emplace_back();
     Colour front;
     Colour back;
     for (std::size_t i = 0; i < line.size();) {
-      std::smatch match;
       const std::string rest = line.substr(i);
-      if (std::regex_search(rest, match, code, std::regex_constants::match_continuous)) {
+      // A select-graphic-rendition code: ESC [, digits and semicolons, m.
+      if (rest.starts_with("\x1b[")) {
+        const std::size_t end = rest.find_first_not_of("0123456789;", 2);
+        if (end == std::string::npos || rest[end] != 'm') {
+          ADD_FAILURE() << "unexpected sequence " << rest.substr(1, 12);
+          return {};
+        }
         std::vector<int> p;
-        std::stringstream params(match[1].str());
+        std::stringstream params(rest.substr(2, end - 2));
         for (std::string part; std::getline(params, part, ';');) p.push_back(std::stoi(part));
         if (p == std::vector<int>{0}) {
           front.reset();
@@ -172,9 +176,9 @@ std::vector<Colour> DecodeAnsi(const std::string& text, int width, int height) {
                                  static_cast<std::uint8_t>(p[4])};
           (p[0] == 38 ? front : back) = colour;
         } else {
-          ADD_FAILURE() << "unexpected code " << match[0].str().substr(1);
+          ADD_FAILURE() << "unexpected code " << rest.substr(1, end);
         }
-        i += static_cast<std::size_t>(match.length(0));
+        i += end + 1;
         continue;
       }
       const std::string c = Characters(rest)[0];
@@ -204,33 +208,47 @@ struct SvgPicture {
 // svg: its rectangles filled in on a grid of the size it declares.
 SvgPicture DecodeSvg(const std::string& text) {
   SvgPicture svg;
-  std::smatch match;
-  const std::regex root(
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"(\\d+)\" height=\"(\\d+)\" "
-      "viewBox=\"0 0 (\\d+) (\\d+)\" shape-rendering=\"crispEdges\">");
-  if (!std::regex_search(text, match, root)) {
+  // Fields are read by the exact shape the format promises; anything else fails the parse.
+  const std::string root =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" "
+      "viewBox=\"0 0 %d %d\" shape-rendering=\"crispEdges\">%n";
+  const std::size_t start = text.find("<svg ");
+  int viewWidth = 0;
+  int viewHeight = 0;
+  int consumed = 0;
+  if (start == std::string::npos ||
+      std::sscanf(text.c_str() + start, root.c_str(), &svg.width, &svg.height, &viewWidth,
+                  &viewHeight, &consumed) != 4 ||
+      consumed == 0) {
     ADD_FAILURE() << "no svg element: " << text.substr(0, 200);
     return svg;
   }
-  svg.width = std::stoi(match[1]);
-  svg.height = std::stoi(match[2]);
-  EXPECT_EQ(std::stoi(match[3]), svg.width);
-  EXPECT_EQ(std::stoi(match[4]), svg.height);
+  EXPECT_EQ(viewWidth, svg.width);
+  EXPECT_EQ(viewHeight, svg.height);
   svg.pixels.resize(static_cast<std::size_t>(svg.width) * static_cast<std::size_t>(svg.height));
-  const std::regex rect(
-      "<rect x=\"(\\d+)\" y=\"(\\d+)\" width=\"(\\d+)\" height=\"(\\d+)\" "
-      "fill=\"#([0-9a-f]{2})([0-9a-f]{2})([0-9a-f]{2})\"/>");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), rect); it != std::sregex_iterator();
-       ++it) {
-    const std::smatch& r = *it;
+  for (std::size_t at = text.find("<rect "); at != std::string::npos;
+       at = text.find("<rect ", at + 1)) {
+    int x0 = 0;
+    int y0 = 0;
+    int w = 0;
+    int h = 0;
+    unsigned red = 0;
+    unsigned green = 0;
+    unsigned blue = 0;
+    int length = 0;
+    const int fields =
+        std::sscanf(text.c_str() + at,
+                    "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"#%2x%2x%2x\"/>%n",
+                    &x0, &y0, &w, &h, &red, &green, &blue, &length);
+    if (fields != 7 || length == 0) {
+      ADD_FAILURE() << "unexpected rectangle: " << text.substr(at, 80);
+      return svg;
+    }
     ++svg.rectangles;
-    const vga::Rgb8 colour{static_cast<std::uint8_t>(std::stoi(r[5], nullptr, 16)),
-                           static_cast<std::uint8_t>(std::stoi(r[6], nullptr, 16)),
-                           static_cast<std::uint8_t>(std::stoi(r[7], nullptr, 16))};
-    const int x0 = std::stoi(r[1]);
-    const int y0 = std::stoi(r[2]);
-    for (int y = y0; y < y0 + std::stoi(r[4]); ++y) {
-      for (int x = x0; x < x0 + std::stoi(r[3]); ++x) {
+    const vga::Rgb8 colour{static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
+                           static_cast<std::uint8_t>(blue)};
+    for (int y = y0; y < y0 + h; ++y) {
+      for (int x = x0; x < x0 + w; ++x) {
         if (x >= svg.width || y >= svg.height) {
           ADD_FAILURE() << "rectangle outside the picture";
           return svg;
