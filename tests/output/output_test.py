@@ -92,8 +92,12 @@ def run_in(folder, case, argv_prefix=()):
     if case.stdout == "closed pipe":
         reader, stdout = os.pipe()
         os.close(reader)
-    result = subprocess.run(argv, cwd=folder, stdout=stdout, stderr=subprocess.PIPE,
-                            env={**os.environ, "T": TOOL}, timeout=60)
+    env = {**os.environ, "T": TOOL}
+    if argv_prefix:
+        # LeakSanitizer cannot run under ptrace (sanitizer builds); the other tables check leaks.
+        env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+    result = subprocess.run(argv, cwd=folder, stdout=stdout, stderr=subprocess.PIPE, env=env,
+                            timeout=60)
     if case.stdout == "closed pipe":
         os.close(stdout)
     return result

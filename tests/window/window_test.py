@@ -497,8 +497,12 @@ def case_size_hints(desktop):
     and with its default one (OpenGL, for which SDL makes the window anew)."""
     default = {key: value for key, value in desktop.env.items()
                if key not in ("SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION")}
+    # Mesa keeps allocations of the driver it unloads at exit, where leak checking (in sanitizer
+    # builds) can no longer name them; the software renderer's run checks the demo's own.
+    unchecked = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"]))
     for name, env in [("software", desktop.env),
-                      ("default", {**default, "LIBGL_ALWAYS_SOFTWARE": "1"})]:
+                      ("default", {**default, "LIBGL_ALWAYS_SOFTWARE": "1",
+                                   "ASAN_OPTIONS": unchecked})]:
         demo = desktop.start_demo(env)
         window = desktop.window_of(demo)
         hints = subprocess.run(["xprop", "-id", window, "WM_NORMAL_HINTS"], env=env,
