@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "font/glyph_font.h"
+#include "fuzz/fuzzed_values.h"
 #include "fuzz/reference_fill.h"
 #include "platform/bgi.h"
 #include "platform/library.h"
@@ -28,20 +29,6 @@ std::int16_t Coordinate(FuzzedDataProvider& input, int side) {
       return input.ConsumeIntegral<std::int16_t>();
     default:
       return static_cast<std::int16_t>(input.ConsumeIntegralInRange(-40, side + 40));
-  }
-}
-
-// Each of the three ranges and their surroundings as often as any value at all.
-std::int16_t Code(FuzzedDataProvider& input) {
-  switch (input.ConsumeIntegralInRange(0, 3)) {
-    case 0:
-      return static_cast<std::int16_t>(input.ConsumeIntegralInRange(-2, 258));
-    case 1:
-      return static_cast<std::int16_t>(input.ConsumeIntegralInRange(998, 1258));
-    case 2:
-      return static_cast<std::int16_t>(input.ConsumeIntegralInRange(1998, 2258));
-    default:
-      return input.ConsumeIntegral<std::int16_t>();
   }
 }
 
@@ -83,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int call = 0; call < 4 && input.remaining_bytes() > 0; ++call) {
     const std::int16_t x = Coordinate(input, reference.width);
     const std::int16_t y = Coordinate(input, reference.height);
-    const std::int16_t code = Code(input);
+    const std::int16_t code = fuzzed::ColourCode(input);
     const std::int16_t spacing = Spacing(input);
     const std::string text = input.ConsumeRandomLengthString(300);
     DrawGlyphText(text, x, y, code, spacing);

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/fuzzed_values.h"
 #include "fuzz/reference_fill.h"
 #include "tools/text_formats.h"
 #include "tools/text_picture.h"
@@ -26,13 +27,16 @@ std::int16_t Wrap16(int value) {
   return static_cast<std::int16_t>(value);
 }
 
-std::vector<std::string_view> Lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find('\n', start)) != std::string_view::npos; start = end + 1) {
-    lines.push_back(text.substr(start, end - start));
+// The text's lines: every newline ends one and starts the next.
+std::vector<std::string> Lines(std::string_view text) {
+  std::vector<std::string> lines(1);
+  for (const char c : text) {
+    if (c == '\n') {
+      lines.emplace_back();
+    } else {
+      lines.back() += c;
+    }
   }
-  lines.push_back(text.substr(start));
   return lines;
 }
 
@@ -41,7 +45,7 @@ std::vector<std::string_view> Lines(std::string_view text) {
 void DrawLines(reference::Screen& screen, std::string_view text,
                const tools::TextOptions& options) {
   std::int16_t top = options.at.y;
-  for (const std::string_view line : Lines(text)) {
+  for (const std::string& line : Lines(text)) {
     reference::DrawText(screen, line, options.at.x, top, options.colour, options.spacing);
     top = Wrap16(top + 15 + options.lineGap);
   }
@@ -54,7 +58,7 @@ tools::CanvasSize Fitted(std::string_view text, const tools::TextOptions& option
   int width = 1;
   int height = 15;
   std::int16_t top = options.at.y;
-  for (const std::string_view line : Lines(text)) {
+  for (const std::string& line : Lines(text)) {
     reference::Screen none;  // nothing to fill: only the final pen counts here
     const std::int16_t pen =
         reference::DrawText(none, line, options.at.x, 0, options.colour, options.spacing);
@@ -69,19 +73,6 @@ tools::CanvasSize Fitted(std::string_view text, const tools::TextOptions& option
 std::int16_t Coordinate(FuzzedDataProvider& input) {
   if (input.ConsumeProbability<float>() < 0.1f) return input.ConsumeIntegral<std::int16_t>();
   return static_cast<std::int16_t>(input.ConsumeIntegralInRange(-40, 80));
-}
-
-std::int16_t Code(FuzzedDataProvider& input) {
-  switch (input.ConsumeIntegralInRange(0, 3)) {
-    case 0:
-      return static_cast<std::int16_t>(input.ConsumeIntegralInRange(-2, 258));
-    case 1:
-      return static_cast<std::int16_t>(input.ConsumeIntegralInRange(998, 1258));
-    case 2:
-      return static_cast<std::int16_t>(input.ConsumeIntegralInRange(1998, 2258));
-    default:
-      return input.ConsumeIntegral<std::int16_t>();
-  }
 }
 
 std::int16_t Small(FuzzedDataProvider& input, int low, int high) {
@@ -131,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t leng
   FuzzedDataProvider input(data, length);
   tools::TextOptions options;
   options.at = {Coordinate(input), Coordinate(input)};
-  options.colour = Code(input);
+  options.colour = fuzzed::ColourCode(input);
   options.spacing = Small(input, -20, 20);
   options.lineGap = Small(input, -30, 30);
   options.scale = input.ConsumeIntegralInRange(1, 4);

@@ -9,7 +9,7 @@ import sys
 import tempfile
 
 import pixels
-from terminal_check import Checks, require_tools, wait_for
+from terminal_check import Checks, end_with_key, require_tools, wait_for
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
 from xserver import XServer  # noqa: E402
@@ -49,12 +49,7 @@ def run_case(display, environment, columns, rows, png_path):
             allowed = 0 if width >= 640 else width * height // 200
             checks.expect(wrong <= allowed, f"{label}: the whole screen, title to prompt, "
                           "every pixel as expected", f"{wrong} of {width * height} pixels differ")
-        subprocess.run(["xdotool", "mousemove", "200", "200", "key", "a"], env=environment)
-        status = wait_for(lambda: os.path.exists(f"{folder}/after"))
-        checks.expect(status and open(f"{folder}/status").read() == "0\n",
-                      f"{label}: a key ends it: status 0")
-        checks.expect(status and open(f"{folder}/before").read() == open(f"{folder}/after").read(),
-                      f"{label}: stty -g the same")
+        end_with_key(checks, label, folder, environment)
     finally:
         terminal.kill()
         terminal.wait()

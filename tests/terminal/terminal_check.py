@@ -1,7 +1,9 @@
 """Shared parts of the terminal tests: checks that count, tools that must be there, and reading
 the coloured cells tmux shows."""
+import os
 import re
 import shutil
+import subprocess
 import sys
 import time
 
@@ -41,6 +43,17 @@ def wait_for(condition, timeout=10.0, step=0.05):
         if value or time.monotonic() > deadline:
             return value
         time.sleep(step)
+
+
+def end_with_key(checks, label, folder, environment):
+    """Types a key into the terminal window under the pointer, where the demo runs from a script
+    that writes `stty -g` to FOLDER/before and FOLDER/after and its status to FOLDER/status."""
+    subprocess.run(["xdotool", "mousemove", "200", "200", "key", "a"], env=environment)
+    status = wait_for(lambda: os.path.exists(f"{folder}/after"))
+    checks.expect(status and open(f"{folder}/status").read() == "0\n",
+                  f"{label}: a key ends it: status 0")
+    checks.expect(status and open(f"{folder}/before").read() == open(f"{folder}/after").read(),
+                  f"{label}: stty -g the same")
 
 
 def xterm_colour(index):

@@ -10,7 +10,7 @@ import sys
 import tempfile
 
 import pixels
-from terminal_check import Checks, require_tools, wait_for
+from terminal_check import Checks, end_with_key, require_tools, wait_for
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
 from xserver import XServer  # noqa: E402
@@ -74,12 +74,7 @@ def run_case(display, environment, terminal_command, geometry, png_path, resize_
             cell = (winsize[2] // winsize[1], winsize[3] // winsize[0])
             resized = (rows, columns, columns * cell[0] + border[0], rows * cell[1] + border[1])
             check_picture(f"{label} resized to {resize_to}", display, folder, resized, png_path)
-        subprocess.run(["xdotool", "mousemove", "200", "200", "key", "a"], env=environment)
-        status = wait_for(lambda: os.path.exists(f"{folder}/after"))
-        checks.expect(status and open(f"{folder}/status").read() == "0\n",
-                      f"{label}: a key ends it: status 0")
-        checks.expect(status and open(f"{folder}/before").read() == open(f"{folder}/after").read(),
-                      f"{label}: stty -g the same")
+        end_with_key(checks, label, folder, environment)
     finally:
         terminal.kill()
         terminal.wait()
