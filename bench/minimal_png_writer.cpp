@@ -30,8 +30,8 @@ int main(int argc, char** argv) {
   image.height = 480;
   image.format = PNG_FORMAT_RGB_COLORMAP;
   image.colormap_entries = 16;
-  png_alloc_size_t size = 0;
-  png_image_write_to_memory(&image, nullptr, &size, 0, raw.data() + 48, 640, raw.data());
+  // Encoded once, into a buffer of the largest size such an image can take.
+  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
   std::vector<unsigned char> png(size);
   const bool encoded =
       png_image_write_to_memory(&image, png.data(), &size, 0, raw.data() + 48, 640, raw.data());
