@@ -2,7 +2,7 @@
 # Whole-process times of `varnok52 render` as a banner tool: a 10,000-line input at scale 1 in
 # each format, and the demo's alphabet as SVG. The canvas is at most 8192 rows, so the long input
 # is drawn on --size 640x8192 (its lines below that row are clipped); 400 lines (8000 rows) show
-# the fitted canvas. Usage: bench/render_bench.sh [BUILD_DIR]   (hyperfine, else farm-bench)
+# the fitted canvas. Usage: bench/render_bench.sh [BUILD_DIR]   (needs hyperfine)
 set -eu
 build=$(cd "${1:-$(dirname "$0")/../build}" && pwd)
 tool=$build/tools/varnok52
@@ -16,11 +16,7 @@ head -n 400 "$work/10000.txt" >"$work/400.txt"
 
 run() { # NAME SHELL-COMMAND
   echo "== $1"
-  if command -v hyperfine >/dev/null 2>&1; then
-    hyperfine --warmup 3 --runs 20 --style basic "$2" | grep -E 'Time|Range'
-  else
-    farm-bench -n 20 --warmup 3 --timeout 600 -- sh -c "$2" | grep -E 'wall|cpu|peak'
-  fi
+  hyperfine --warmup 3 --runs 20 --style basic "$2" | grep -E 'Time|Range'
 }
 cd "$work"
 run "10000 lines, txt" "exec '$tool' render --size 640x8192 --format txt <10000.txt >out.txt"
