@@ -49,11 +49,15 @@ def end_with_key(checks, label, folder, environment):
     """Types a key into the terminal window under the pointer, where the demo runs from a script
     that writes `stty -g` to FOLDER/before and FOLDER/after and its status to FOLDER/status."""
     subprocess.run(["xdotool", "mousemove", "200", "200", "key", "a"], env=environment)
-    status = wait_for(lambda: os.path.exists(f"{folder}/after"))
+    # The shell creates the file before stty has written to it.
+    status = wait_for(lambda: os.path.exists(f"{folder}/after")
+                      and os.path.getsize(f"{folder}/after") > 0)
     checks.expect(status and open(f"{folder}/status").read() == "0\n",
                   f"{label}: a key ends it: status 0")
-    checks.expect(status and open(f"{folder}/before").read() == open(f"{folder}/after").read(),
-                  f"{label}: stty -g the same")
+    before = open(f"{folder}/before").read() if status else ""
+    after = open(f"{folder}/after").read() if status else ""
+    checks.expect(status and before == after, f"{label}: stty -g the same",
+                  f"before {before.strip()}, after {after.strip()}")
 
 
 def xterm_colour(index):

@@ -1,6 +1,7 @@
 #include "platform/devices/window/x11_errors.h"
 
 #include <X11/Xlib.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +14,8 @@ namespace {
 XErrorHandler previousHandler = nullptr;
 XIOErrorHandler previousIoHandler = nullptr;
 XID watchedWindow = 0;
+struct sigaction previousPipeAction {};
+bool pipeIgnored = false;
 
 int FilterError(Display* connection, XErrorEvent* error) {
   const bool windowGone = error->error_code == BadWindow || error->error_code == BadDrawable;
@@ -32,9 +35,17 @@ int ConnectionLost(Display*) {
 X11ErrorFilter::X11ErrorFilter() {
   previousHandler = XSetErrorHandler(FilterError);
   previousIoHandler = XSetIOErrorHandler(ConnectionLost);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, nullptr, &previousPipeAction);
+  pipeIgnored = (previousPipeAction.sa_flags & SA_SIGINFO) == 0 &&
+                previousPipeAction.sa_handler == SIG_DFL &&
+                sigaction(SIGPIPE, &ignore, nullptr) == 0;
 }
 
 X11ErrorFilter::~X11ErrorFilter() {
+  if (pipeIgnored) sigaction(SIGPIPE, &previousPipeAction, nullptr);
+  pipeIgnored = false;
   XSetIOErrorHandler(previousIoHandler);
   XSetErrorHandler(previousHandler);
   watchedWindow = 0;

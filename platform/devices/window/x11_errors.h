@@ -11,7 +11,9 @@ namespace device {
 //   window had closed. Every other X error goes on to the handler before.
 // - a lost connection (the X server gone, or this client killed) ends the program at once, as
 //   closing the window would: one line on standard error, status 0. Nothing else may run then:
-//   SDL's teardown, in a destructor at exit, would wait on the dead connection for ever.
+//   SDL's teardown, in a destructor at exit, would wait on the dead connection for ever. SIGPIPE
+//   is ignored meanwhile (where it was at its default), so that writing to a connection the
+//   server has dropped fails and reaches that handler instead of killing the program.
 class X11ErrorFilter {
  public:
   X11ErrorFilter();
