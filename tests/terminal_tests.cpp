@@ -228,13 +228,16 @@ Screen TestPicture(int width, int height) {
 
 // The picture's colours over the box [x0, x1) x [y0, y1) in pixels, each pixel by the part of
 // it inside; and the lowest and highest value of each channel among the pixels that touch it.
+// `inkOnly` leaves out the pixels of colour index 0; `area` is what the counted pixels cover.
 struct BoxColours {
   Rgb average;
   Rgb low{255, 255, 255};
   Rgb high;
+  double area = 0;
 };
 
-BoxColours Box(const Screen& picture, double x0, double x1, double y0, double y1) {
+BoxColours Box(const Screen& picture, double x0, double x1, double y0, double y1,
+               bool inkOnly = false) {
   BoxColours box;
   double total = 0;
   for (int y = static_cast<int>(std::floor(y0)); y < y1; ++y) {
@@ -243,7 +246,9 @@ BoxColours Box(const Screen& picture, double x0, double x1, double y0, double y1
     for (int x = static_cast<int>(std::floor(x0)); x < x1; ++x) {
       const double wx = std::min(x + 1.0, x1) - std::max(double(x), x0);
       if (wx <= 1e-12) continue;
-      const Rgb c = ToRgb(picture.palette[vga::PixelAt(picture.framebuffer, x, y)]);
+      const std::uint8_t index = vga::PixelAt(picture.framebuffer, x, y);
+      if (inkOnly && index == 0) continue;
+      const Rgb c = ToRgb(picture.palette[index]);
       box.average.red += c.red * wx * wy;
       box.average.green += c.green * wx * wy;
       box.average.blue += c.blue * wx * wy;
@@ -254,7 +259,10 @@ BoxColours Box(const Screen& picture, double x0, double x1, double y0, double y1
                   std::max(box.high.blue, c.blue)};
     }
   }
-  box.average = {box.average.red / total, box.average.green / total, box.average.blue / total};
+  box.area = total;
+  if (total > 0) {
+    box.average = {box.average.red / total, box.average.green / total, box.average.blue / total};
+  }
   return box;
 }
 
@@ -265,11 +273,13 @@ bool Within(const Rgb& c, const BoxColours& box) {
          c.blue >= box.low.blue - Rounding && c.blue <= box.high.blue + Rounding;
 }
 
-// Decoded pixel graphics: colours, top row first.
+// Decoded pixel graphics: colours, top row first, and how opaque each pixel is (0 where a sixel
+// never paints it or the PNG makes it transparent).
 struct DecodedImage {
   int width = 0;
   int height = 0;
   std::vector<Rgb> pixels;
+  std::vector<std::uint8_t> alpha;
 };
 
 // A sixel image by the VT340's rules: raster attributes, RGB registers in percent, '!'
@@ -343,11 +353,9 @@ DecodedImage DecodeSixelImage(const std::string& data) {
   }
   EXPECT_EQ(data.substr(at), "\x1b\\");
   for (const int r : registerOf) {
-    if (r < 0 || !registers.contains(r)) {
-      ADD_FAILURE() << "a pixel left unpainted";
-      return image;
-    }
-    image.pixels.push_back(registers[r]);
+    if (r >= 0 && !registers.contains(r)) ADD_FAILURE() << "register " << r << " never set";
+    image.pixels.push_back(r >= 0 ? registers[r] : Rgb{});
+    image.alpha.push_back(r >= 0 ? 255 : 0);
   }
   return image;
 }
@@ -374,8 +382,10 @@ DecodedImage DecodeKittyImage(const std::string& data) {
   }
   image.width = decoded->width;
   image.height = decoded->height;
-  for (const std::uint8_t index : decoded->indices)
+  for (const std::uint8_t index : decoded->indices) {
     image.pixels.push_back(ToRgb(decoded->palette[index]));
+    image.alpha.push_back(decoded->alpha[index]);
+  }
   return image;
 }
 
@@ -473,6 +483,8 @@ std::vector<std::vector<SymbolCell>> DecodeSymbols(const std::string& out, bool 
       for (std::size_t i = 0; i < p.size(); ++i) {
         if (p[i] == 0) {
           foreground = background = std::nullopt;
+        } else if (p[i] == 49) {
+          background = std::nullopt;
         } else if ((p[i] == 38 || p[i] == 48) && i + 4 < p.size() + 0 && p[i + 1] == 2) {
           const Rgb c{double(p[i + 2]), double(p[i + 3]), double(p[i + 4])};
           (p[i] == 38 ? foreground : background) = c;
@@ -543,6 +555,8 @@ void CheckPixelPicture(const Screen& picture, const TerminalCase& window, bool s
   const DecodedImage image = sixel ? DecodeSixelImage(shown.bytes) : DecodeKittyImage(shown.bytes);
   ASSERT_GT(image.width, 0);
   ASSERT_EQ(image.pixels.size(), static_cast<std::size_t>(image.width) * image.height);
+  EXPECT_EQ(std::count(image.alpha.begin(), image.alpha.end(), 255), std::ssize(image.alpha))
+      << "pixels left to the terminal's background";
   // Nothing scrolls: the image's extent (whole sixel bands) ends above the last row.
   const int extent = sixel ? (image.height + 5) / 6 * 6 : image.height;
   const int rowsCovered = static_cast<int>(std::ceil(extent / cellHeight - 1e-9));
@@ -694,7 +708,7 @@ TEST(TerminalPictureTest, EveryPictureSizeFitsEveryTerminalAndShowsThePicture) {
               window.pixelsReported ? static_cast<int>(window.rows * ReportedCellHeight) : 0};
           std::string error;
           const auto shown = terminal::PictureFor(capabilities, size, picture.framebuffer,
-                                                  picture.palette, 0, error);
+                                                  picture.palette, 0, false, error);
           ASSERT_TRUE(shown) << error;
           EXPECT_LE(shown->rows + 1, window.rows);
           EXPECT_LE(shown->columns, window.columns);
@@ -708,6 +722,120 @@ TEST(TerminalPictureTest, EveryPictureSizeFitsEveryTerminalAndShowsThePicture) {
     }
   }
 }
+// A transparent background: colour index 0 shows no colour of the picture's in any mode, the
+// ink as it was. Symbols: a sub-cell with no ink is the terminal's background, one with ink a
+// colour among its cell's inked pixels, and a cell with no colour 0 under it as without
+// transparency. Pixel graphics: the pixels the opaque picture shows in colour 0 are left clear
+// (sixel: never painted; kitty: alpha 0 in the PNG), every other pixel the same.
+TEST(TerminalPictureTest, TransparentBackgroundLeavesColourZeroToTheTerminal) {
+  const TerminalCase terminals[] = {{20, 10, false}, {80, 24, true}, {200, 60, false}};
+  const terminal::SymbolSet sets[] = {terminal::SymbolSet::Sextants, terminal::SymbolSet::Blocks,
+                                      terminal::SymbolSet::Halves, terminal::SymbolSet::Ascii};
+  for (const auto& [width, height] : {std::pair{5, 15}, {111, 15}, {343, 480}}) {
+    const Screen picture = TestPicture(width, height);
+    const vga::Rgb8 zero = picture.palette[0];
+    ASSERT_EQ(std::count(picture.palette.begin(), picture.palette.end(), zero), 1)
+        << "colour 0 told apart by its colour";
+    for (const TerminalCase& window : terminals) {
+      const terminal::WindowSize size{
+          window.columns, window.rows,
+          window.pixelsReported ? static_cast<int>(window.columns * ReportedCellWidth) : 0,
+          window.pixelsReported ? static_cast<int>(window.rows * ReportedCellHeight) : 0};
+      const auto show = [&](terminal::Capabilities capabilities, bool transparent) {
+        capabilities.depth = terminal::ColourDepth::Direct;
+        std::string error;
+        auto shown = terminal::PictureFor(capabilities, size, picture.framebuffer, picture.palette,
+                                          0, transparent, error);
+        EXPECT_TRUE(shown) << error;
+        return shown.value_or(terminal::TerminalPicture{});
+      };
+      const std::string where = std::to_string(width) + "x" + std::to_string(height) + " in " +
+                                std::to_string(window.columns) + "x" + std::to_string(window.rows);
+      for (const bool sixel : {false, true}) {
+        SCOPED_TRACE((sixel ? "sixel " : "kitty ") + where);
+        terminal::Capabilities capabilities;
+        capabilities.graphics = sixel ? terminal::Graphics::Sixel : terminal::Graphics::Kitty;
+        const terminal::TerminalPicture opaque = show(capabilities, false);
+        const terminal::TerminalPicture clear = show(capabilities, true);
+        if (sixel) {
+          EXPECT_EQ(clear.bytes.compare(0, 8, "\x1bP0;1;0q"), 0) << "P2=1";
+        }
+        const DecodedImage before =
+            sixel ? DecodeSixelImage(opaque.bytes) : DecodeKittyImage(opaque.bytes);
+        const DecodedImage after =
+            sixel ? DecodeSixelImage(clear.bytes) : DecodeKittyImage(clear.bytes);
+        ASSERT_EQ(after.width, before.width);
+        ASSERT_EQ(after.height, before.height);
+        EXPECT_EQ(std::tie(clear.columns, clear.rows), std::tie(opaque.columns, opaque.rows));
+        int wrong = 0, cleared = 0;
+        for (std::size_t i = 0; i < before.pixels.size(); ++i) {
+          const bool isZero = MaxChannelDifference(before.pixels[i], ToRgb(zero)) <= 1.3;
+          cleared += isZero;
+          wrong += isZero ? after.alpha[i] != 0
+                          : after.alpha[i] != 255 ||
+                                MaxChannelDifference(after.pixels[i], before.pixels[i]) > 0;
+        }
+        EXPECT_GT(cleared, 0);
+        EXPECT_EQ(wrong, 0);
+      }
+      for (const terminal::SymbolSet set : sets) {
+        SCOPED_TRACE("symbol set " + std::to_string(static_cast<int>(set)) + " " + where);
+        terminal::Capabilities capabilities;
+        capabilities.graphics = terminal::Graphics::Symbols;
+        capabilities.symbols = set;
+        const terminal::TerminalPicture opaque = show(capabilities, false);
+        const terminal::TerminalPicture clear = show(capabilities, true);
+        if (set == terminal::SymbolSet::Ascii) {
+          EXPECT_EQ(clear.bytes, opaque.bytes) << "colour 0 is a space already";
+          continue;
+        }
+        const auto before = DecodeSymbols(opaque.bytes, false);
+        const auto after = DecodeSymbols(clear.bytes, false);
+        ASSERT_EQ(after.size(), before.size());
+        const int columns = clear.columns, rows = clear.rows;
+        const int subColumns = set == terminal::SymbolSet::Halves ? 1 : 2;
+        const int subRows = set == terminal::SymbolSet::Sextants ? 3 : 2;
+        const double cellWidth = double(width) / columns, cellHeight = double(height) / rows;
+        int empty = 0, wrong = 0, changed = 0;
+        for (int y = 0; y < rows; ++y) {
+          for (int x = 0; x < columns; ++x) {
+            const SymbolCell& cell = after[y][x];
+            const SymbolCell& was = before[y][x];
+            const double left = x * cellWidth, top = y * cellHeight;
+            const BoxColours ink =
+                Box(picture, left, left + cellWidth, top, top + cellHeight, /*inkOnly=*/true);
+            const bool allInk =
+                Box(picture, left, left + cellWidth, top, top + cellHeight).area == ink.area;
+            for (int sample = 0; sample < SampleColumns * SampleRows; ++sample) {
+              const int column = sample % SampleColumns * subColumns / SampleColumns;
+              const int row = sample / SampleColumns * subRows / SampleRows;
+              const double subLeft = left + column * cellWidth / subColumns;
+              const double subTop = top + row * cellHeight / subRows;
+              const bool hasInk = Box(picture, subLeft, subLeft + cellWidth / subColumns, subTop,
+                                      subTop + cellHeight / subRows, true)
+                                      .area > 0;
+              const bool inked = cell.inked[static_cast<std::size_t>(sample)];
+              const std::optional<Rgb>& shown = inked ? cell.foreground : cell.background;
+              empty += !hasInk;
+              // An inked sample always has a colour of its own: the default foreground would
+              // show.
+              wrong += inked && !cell.foreground;
+              wrong += hasInk != shown.has_value() || (shown && !Within(*shown, ink));
+              const bool wasInked = was.inked[static_cast<std::size_t>(sample)];
+              const std::optional<Rgb>& wasShown = wasInked ? was.foreground : was.background;
+              changed +=
+                  allInk && (!shown || !wasShown || MaxChannelDifference(*shown, *wasShown) > 0);
+            }
+          }
+        }
+        EXPECT_GT(empty, 0);
+        EXPECT_EQ(wrong, 0) << "samples whose colour is not that of the ink under them";
+        EXPECT_EQ(changed, 0) << "cells without colour 0 that changed";
+      }
+    }
+  }
+}
+
 // ---- the terminal on a pseudo-terminal ------------------------------------------------------
 
 // A pseudo-terminal: the program's side in raw mode, the other side played by the test.
@@ -975,7 +1103,7 @@ TEST(KeyReaderTest, KeptKeysComeFirstAWakeWinsOverAnyKeyAndHangUpEndsTheWait) {
   vga::FillSpan(canvas, 0, width - 1, height / 2, 15);
   std::string error;
   const bool ok =
-      terminal::ShowPictureInTerminal(canvas, DemoScreen().palette, std::nullopt, error);
+      terminal::ShowPictureInTerminal(canvas, DemoScreen().palette, std::nullopt, false, error);
   termios after{};
   tcgetattr(STDIN_FILENO, &after);
   ASSERT_EQ(write(STDOUT_FILENO, "END", 3), 3);
@@ -1019,7 +1147,7 @@ TEST(ShowPictureTest, PrintsOnceInTheBestModeScaledToFitAndLeavesTheTerminalAsIt
   dup2(sink[1], STDOUT_FILENO);
   std::string error;
   const bool shown = terminal::ShowPictureInTerminal(DemoScreen().framebuffer, DemoScreen().palette,
-                                                     std::nullopt, error);
+                                                     std::nullopt, false, error);
   std::exit(!shown && error == "standard output is not a terminal" ? 0 : 3);
 }
 

@@ -21,7 +21,7 @@ void PresentCanvas(const std::optional<std::string>& output) {
   const vga::ScreenPalette colours = vga::CurrentScreenPalette(screen);
   std::string error;
   if (!output) {
-    if (!terminal::ShowPictureInTerminal(screen.framebuffer, colours, std::nullopt, error)) {
+    if (!terminal::ShowPictureInTerminal(screen.framebuffer, colours, std::nullopt, false, error)) {
       throw Failure(error);
     }
     return;

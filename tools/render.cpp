@@ -264,7 +264,8 @@ void Render(const RenderArguments& arguments, const std::vector<std::string>& te
   }
 
   if (toTerminal && !format) {
-    if (!terminal::ShowPictureInTerminal(ScaledPixels(*picture), picture->palette, mode, error)) {
+    if (!terminal::ShowPictureInTerminal(ScaledPixels(*picture), picture->palette, mode,
+                                         picture->transparentBackground, error)) {
       throw Failure(error);
     }
     return;

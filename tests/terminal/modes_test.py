@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """varnok52-demo and varnok52 render as real processes on a pseudo-terminal: TERM=dumb and the
 ascii mode write no escape sequence at all; every mode copes with any window size a terminal may
-claim (1x1, 10000x10000, 65535x65535) without crashing or growing huge; bad mode names get one
-line. Usage: modes_test.py DEMO TOOL"""
+claim (1x1, 10000x10000, 65535x65535) without crashing or growing huge; render's transparent
+background leaves the empty cells in the terminal's own colour; bad mode names get one line.
+Usage: modes_test.py DEMO TOOL"""
 import fcntl
 import os
 import re
@@ -74,6 +75,80 @@ def run(command, environment, rows, columns, pixels=(0, 0), key=b"q", timeout=30
     return os.waitstatus_to_exitcode(status), output, usage.ru_maxrss
 
 
+def symbol_cells(output):
+    """The cells a symbol picture writes after the probe: rows of (character, foreground,
+    background), each colour an (r, g, b) of 24-bit SGR codes or None for the terminal's own."""
+    text = output.decode("utf-8")
+    text = text[text.index("\x1b[c") + 3:]
+    rows, row, foreground, background = [], [], None, None
+    for match in re.finditer(r"\x1b\[([0-9;]*)m|(\n)|\r|(.)", text, re.S):
+        codes, newline, character = match.groups()
+        if codes is not None:
+            numbers = [int(n) for n in codes.split(";")]
+            while numbers:
+                code = numbers.pop(0)
+                if code == 0:
+                    foreground = background = None
+                elif code == 49:
+                    background = None
+                elif code in (38, 48) and numbers[:1] == [2]:
+                    colour = tuple(numbers[1:4])
+                    del numbers[:4]
+                    if code == 38:
+                        foreground = colour
+                    else:
+                        background = colour
+                else:
+                    checks.expect(False, "symbols: only 24-bit colours and resets", codes)
+        elif newline:
+            rows.append(row)
+            row = []
+        elif character is not None:
+            row.append((character, foreground, background))
+    return rows
+
+
+def shown_colours(cell):
+    """The colours a cell shows: its background unless it is a full block, its foreground unless
+    it is a blank."""
+    character, foreground, background = cell
+    return ([background] if character != "\u2588" else []) + \
+           ([foreground] if character != " " else [])
+
+
+def check_transparent_render():
+    """The same text opaque and transparent: where the opaque picture shows only colour 0
+    (black), the transparent one writes a blank in the terminal's background; the other cells
+    keep their ink and show no black."""
+    environment = {"TERM": "xterm-256color", "COLORTERM": "truecolor"}
+    for mode in ("blocks", "sextants"):
+        shown = {}
+        for background in ("opaque", "transparent"):
+            status, output, _ = run([TOOL, "render", "--terminal-mode", mode, "--background",
+                                     background, "HI"], environment, 24, 80)
+            checks.expect(status == 0, f"{mode} {background} render: status 0", repr(output[-200:]))
+            shown[background] = symbol_cells(output)
+        opaque, clear = shown["opaque"], shown["transparent"]
+        same_shape = [len(r) for r in opaque] == [len(r) for r in clear] and opaque
+        checks.expect(same_shape, f"{mode} transparent render: the opaque picture's cells",
+                      f"{[len(r) for r in opaque]} {[len(r) for r in clear]}")
+        if not same_shape:
+            continue
+        black = (0, 0, 0)
+        empty = wrong = 0
+        for was_row, row in zip(opaque, clear):
+            for was, cell in zip(was_row, row):
+                if all(colour == black for colour in shown_colours(was)):
+                    empty += 1
+                    wrong += cell[0] != " " or cell[2] is not None
+                else:
+                    colours = shown_colours(cell)
+                    wrong += black in colours or all(colour is None for colour in colours)
+        checks.expect(empty > 0 and wrong == 0,
+                      f"{mode} transparent render: empty cells in the terminal's background, "
+                      "the ink kept", f"{wrong} wrong, {empty} empty")
+
+
 def main():
     dumb = {"TERM": "dumb"}
     plain_cases = (
@@ -115,6 +190,8 @@ def main():
                                        {"TERM": "xterm-256color"}, rows, columns, pixels)
             checks.expect(status == 0, f"{label}: render status 0", f"{status} {output[-200:]!r}")
             checks.expect(peak < 400_000, f"{label}: render stays small", f"{peak} kB")
+
+    check_transparent_render()
 
     status, output, _ = run([DEMO], {"TERM": "xterm-256color", "VARNOK52_TERMINAL": "colour"},
                             24, 80, key=None)

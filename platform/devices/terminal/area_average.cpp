@@ -21,7 +21,8 @@ AreaAverage::AreaAverage(const vga::Framebuffer& framebuffer, const vga::ScreenP
       palette_(palette),
       columns_(columns),
       rows_(rows),
-      sums_(static_cast<std::size_t>(columns) * 3) {
+      sums_(static_cast<std::size_t>(columns) * 3),
+      inkSums_(static_cast<std::size_t>(columns)) {
   // Pixel x spans [x * columns, (x + 1) * columns), box i spans [i * width, (i + 1) * width).
   firstOverlap_.reserve(static_cast<std::size_t>(framebuffer.width) + 1);
   for (int x = 0; x < framebuffer.width; ++x) {
@@ -34,8 +35,10 @@ AreaAverage::AreaAverage(const vga::Framebuffer& framebuffer, const vga::ScreenP
   firstOverlap_.push_back(overlaps_.size());
 }
 
-void AreaAverage::Row(int row, std::span<Colour> out) {
+void AreaAverage::Row(int row, std::span<Colour> out, std::span<double> inked) {
+  const bool zeroIsClear = !inked.empty();
   std::fill(out.begin(), out.end(), Colour{});
+  std::fill(inked.begin(), inked.end(), 0.0);
   const std::int64_t height = framebuffer_.height;
   // Box row `row` spans [row * height, (row + 1) * height) in units where a pixel row is `rows`.
   const std::int64_t top = std::int64_t{row} * height;
@@ -43,15 +46,21 @@ void AreaAverage::Row(int row, std::span<Colour> out) {
   for (std::int64_t y = top / rows_; y * rows_ < bottom && y < height; ++y) {
     const std::int64_t weight = std::min(bottom, (y + 1) * rows_) - std::max(top, y * rows_);
     std::fill(sums_.begin(), sums_.end(), 0);
+    std::fill(inkSums_.begin(), inkSums_.end(), 0);
     for (int x = 0; x < framebuffer_.width; ++x) {
-      const vga::Rgb8& colour = palette_[vga::PixelAt(framebuffer_, x, static_cast<int>(y))];
-      if ((colour.red | colour.green | colour.blue) == 0) continue;  // black adds nothing
+      const std::uint8_t index = vga::PixelAt(framebuffer_, x, static_cast<int>(y));
+      if (zeroIsClear && index == 0) continue;
+      const vga::Rgb8& colour = palette_[index];
+      // Black adds nothing to the colours (but where index 0 is clear, its other blacks are ink).
+      if ((colour.red | colour.green | colour.blue) == 0 && !zeroIsClear) continue;
       for (std::size_t o = firstOverlap_[static_cast<std::size_t>(x)];
            o < firstOverlap_[static_cast<std::size_t>(x) + 1]; ++o) {
-        std::int64_t* sum = &sums_[static_cast<std::size_t>(overlaps_[o].box) * 3];
+        const auto box = static_cast<std::size_t>(overlaps_[o].box);
+        std::int64_t* sum = &sums_[box * 3];
         sum[0] += overlaps_[o].length * colour.red;
         sum[1] += overlaps_[o].length * colour.green;
         sum[2] += overlaps_[o].length * colour.blue;
+        inkSums_[box] += overlaps_[o].length;
       }
     }
     // A box is framebuffer.width x height units in all.
@@ -62,7 +71,16 @@ void AreaAverage::Row(int row, std::span<Colour> out) {
       average.red += double(sum[0]) * scale;
       average.green += double(sum[1]) * scale;
       average.blue += double(sum[2]) * scale;
+      if (zeroIsClear) {
+        inked[static_cast<std::size_t>(box)] +=
+            double(inkSums_[static_cast<std::size_t>(box)]) * scale;
+      }
     }
+  }
+  if (!zeroIsClear) return;
+  for (std::size_t box = 0; box < out.size(); ++box) {
+    if (inked[box] <= 0) continue;
+    out[box] = {out[box].red / inked[box], out[box].green / inked[box], out[box].blue / inked[box]};
   }
 }
 

@@ -23,7 +23,10 @@ class AreaAverage {
               int rows);
 
   // The average colour of each box of box row `row`, left to right, into `out` (`columns` long).
-  void Row(int row, std::span<Colour> out);
+  // Given `inked` (as long), pixels of colour index 0 count as no colour at all: `inked` gets the
+  // share of each box the other pixels cover (0 to 1; above 0 wherever one of them touches it)
+  // and `out` their average colour alone (black where there is none).
+  void Row(int row, std::span<Colour> out, std::span<double> inked = {});
 
  private:
   struct Overlap {
@@ -37,7 +40,8 @@ class AreaAverage {
   int rows_;
   std::vector<std::size_t> firstOverlap_;  // per pixel column: its first entry in overlaps_
   std::vector<Overlap> overlaps_;
-  std::vector<std::int64_t> sums_;  // red, green, blue per box of one pixel row
+  std::vector<std::int64_t> sums_;     // red, green, blue per box of one pixel row
+  std::vector<std::int64_t> inkSums_;  // the inked length per box of one pixel row
 };
 
 // The palette index whose colour is nearest to `colour` (the lowest such index on a tie).

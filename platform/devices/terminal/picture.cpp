@@ -91,7 +91,7 @@ std::optional<TerminalPicture> PictureFor(const Capabilities& capabilities,
                                           const WindowSize& window,
                                           const vga::Framebuffer& framebuffer,
                                           const vga::ScreenPalette& palette, std::uint32_t imageId,
-                                          std::string& error) {
+                                          bool transparentBackground, std::string& error) {
   const CellSize cell = CellSizeFor(window, capabilities);
   TerminalPicture picture;
   if (capabilities.graphics == Graphics::Symbols) {
@@ -100,7 +100,7 @@ std::optional<TerminalPicture> PictureFor(const Capabilities& capabilities,
     picture.columns = cells.columns;
     picture.rows = cells.rows;
     picture.bytes = SymbolPicture(framebuffer, palette, cells.columns, cells.rows,
-                                  capabilities.symbols, capabilities.depth);
+                                  capabilities.symbols, capabilities.depth, transparentBackground);
     return picture;
   }
 
@@ -114,11 +114,11 @@ std::optional<TerminalPicture> PictureFor(const Capabilities& capabilities,
   if (sixel) {
     const int bands = (size.height + SixelBandHeight - 1) / SixelBandHeight;
     picture.rows = CellsFor(bands * SixelBandHeight, cell.height);
-    picture.bytes = SixelImage(shown, palette);
+    picture.bytes = SixelImage(shown, palette, transparentBackground);
     return picture;
   }
   picture.rows = CellsFor(size.height, cell.height);
-  const auto png = png::EncodePalettePng(shown, palette, error);
+  const auto png = png::EncodePalettePng(shown, palette, error, transparentBackground);
   if (!png) return std::nullopt;
   picture.bytes = KittyImage(*png, {.imageId = imageId});
   return picture;

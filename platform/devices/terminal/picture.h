@@ -22,11 +22,12 @@ struct TerminalPicture {
 // is taken as 10x20. Pixel graphics: the largest whole factor that fits (1:1 at least, at most
 // 4096 pixels a side), else scaled down to fit; a symbol takes no more than one pixel per sub-cell
 // unless the picture would vanish, the shape kept as the cells show it. `imageId` names a kitty
-// image (0: none). Null with `error` set when the picture cannot be encoded.
+// image (0: none). With `transparentBackground`, colour index 0 shows the terminal's own
+// background in every mode. Null with `error` set when the picture cannot be encoded.
 std::optional<TerminalPicture> PictureFor(const Capabilities& capabilities,
                                           const WindowSize& window,
                                           const vga::Framebuffer& framebuffer,
                                           const vga::ScreenPalette& palette, std::uint32_t imageId,
-                                          std::string& error);
+                                          bool transparentBackground, std::string& error);
 
 }  // namespace terminal

@@ -56,6 +56,8 @@ inline std::string CursorUp(int rows) {
 inline std::string CursorDown(int rows) {
   return std::string(ControlSequenceIntroducer) + std::to_string(rows) + "B";
 }
+// The select graphic rendition parameter for the terminal's own background colour.
+inline constexpr std::string_view DefaultBackground = "49";
 // Select graphic rendition with `parameters` such as "38;2;255;0;0".
 inline std::string SelectGraphicRendition(std::string_view parameters) {
   return std::string(ControlSequenceIntroducer) + std::string(parameters) + "m";

@@ -41,11 +41,14 @@ int SixelPercent(std::uint8_t level) {
   return (level * 100 + 127) / 255;
 }
 
-std::string SixelImage(const vga::Framebuffer& framebuffer, const vga::ScreenPalette& palette) {
+std::string SixelImage(const vga::Framebuffer& framebuffer, const vga::ScreenPalette& palette,
+                       bool transparentBackground) {
   const int width = framebuffer.width;
   const int height = framebuffer.height;
-  // Transparent background (P2=1): a band is first filled with its commonest colour, then only
-  // the other colours' pixels are drawn over it, which keeps the image small.
+  // Transparent background (P2=1): pixels never painted show the terminal's. An opaque band is
+  // first filled with its commonest colour, then only the other colours' pixels are drawn over
+  // it, which keeps the image small; with a transparent background nothing is filled and colour
+  // index 0 never painted.
   std::string out = std::string(sequences::DeviceControlString) + "0;1;0q\"1;1;" +
                     std::to_string(width) + ";" + std::to_string(height);
   for (std::size_t c = 0; c < palette.size(); ++c) {
@@ -68,14 +71,22 @@ std::string SixelImage(const vga::Framebuffer& framebuffer, const vga::ScreenPal
         ++count[index];
       }
     }
-    const int fill = static_cast<int>(std::max_element(count.begin(), count.end()) - count.begin());
     // Bands are separated by graphics newlines; none after the last, which could scroll.
     if (top > 0) out += '-';
-    out += "#" + std::to_string(fill);
-    AppendRun(out, width, (1 << rows) - 1);
+    int fill = -1;
+    if (transparentBackground) {
+      count[0] = 0;
+    } else {
+      fill = static_cast<int>(std::max_element(count.begin(), count.end()) - count.begin());
+      out += "#" + std::to_string(fill);
+      AppendRun(out, width, (1 << rows) - 1);
+    }
+    bool atStart = fill < 0;  // of the band: no carriage return needed
     for (int c = 0; c < 16; ++c) {
       if (c == fill || count[static_cast<std::size_t>(c)] == 0) continue;
-      out += "$#" + std::to_string(c);
+      if (!atStart) out += '$';
+      atStart = false;
+      out += "#" + std::to_string(c);
       AppendColourLine(out, bits[static_cast<std::size_t>(c)]);
     }
   }

@@ -11,7 +11,9 @@ namespace terminal {
 int SixelPercent(std::uint8_t level);
 
 // The framebuffer as a sixel image, pixel for pixel, its 16 colours in registers 0..15. Every
-// pixel is painted, whatever the terminal's background.
-std::string SixelImage(const vga::Framebuffer& framebuffer, const vga::ScreenPalette& palette);
+// pixel is painted, whatever the terminal's background; with `transparentBackground`, every
+// pixel but those of colour index 0, where the terminal's background shows.
+std::string SixelImage(const vga::Framebuffer& framebuffer, const vga::ScreenPalette& palette,
+                       bool transparentBackground);
 
 }  // namespace terminal

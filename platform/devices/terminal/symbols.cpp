@@ -16,6 +16,8 @@ namespace {
 
 // A colour as the terminal is told it: 0xRRGGBB, or an index of the 256-colour palette.
 using TerminalColour = int;
+// The terminal's own background colour, whatever it is (never a foreground).
+constexpr TerminalColour DefaultBackground = -2;
 
 // The xterm palette's 240 fixed colours, 16..255: a 6x6x6 cube, then 24 greys. The first 16 are
 // the terminal's own choice, so they are never used.
@@ -59,8 +61,12 @@ TerminalColour ToTerminal(const Colour& colour, ColourDepth depth) {
   return best;
 }
 
-// "38;2;r;g;b" or "38;5;n" (48 for the background).
+// "38;2;r;g;b" or "38;5;n" (48 for the background), or the default background.
 void AppendColour(std::string& out, int base, TerminalColour colour, ColourDepth depth) {
+  if (colour == DefaultBackground) {
+    out += sequences::DefaultBackground;
+    return;
+  }
   out += std::to_string(base);
   if (depth == ColourDepth::Direct) {
     out += ";2;" + std::to_string((colour >> 16) & 0xFF) + ";" +
@@ -74,6 +80,7 @@ struct Choice {
   unsigned mask = 0;  // inked sub-cells
   Colour foreground;
   Colour background;
+  bool defaultBackground = false;  // the terminal's own instead of `background`
 };
 
 // The two colours and the inked sub-cells that leave the least squared error: for any split, the
@@ -113,6 +120,26 @@ Choice BestSplit(std::span<const Colour> parts) {
     }
   }
   return best;
+}
+
+// Where colour index 0 is the terminal's background: the sub-cells with ink (`inked` above 0)
+// in their mean colour over the default background, unless every sub-cell has ink.
+Choice SplitOverClear(std::span<const Colour> parts, std::span<const double> inked) {
+  Choice choice;
+  choice.defaultBackground = true;
+  Colour total;
+  unsigned n = 0;
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    if (inked[k] <= 0) continue;
+    choice.mask |= 1u << k;
+    total.red += parts[k].red;
+    total.green += parts[k].green;
+    total.blue += parts[k].blue;
+    ++n;
+  }
+  if (n == parts.size()) return BestSplit(parts);
+  if (n > 0) choice.foreground = {total.red / n, total.green / n, total.blue / n};
+  return choice;
 }
 
 std::string AsciiPicture(const vga::Framebuffer& framebuffer, const vga::ScreenPalette& palette,
@@ -155,7 +182,8 @@ SubCells SubCellsOf(SymbolSet set) {
 }
 
 std::string SymbolPicture(const vga::Framebuffer& framebuffer, const vga::ScreenPalette& palette,
-                          int columns, int rows, SymbolSet set, ColourDepth depth) {
+                          int columns, int rows, SymbolSet set, ColourDepth depth,
+                          bool transparentBackground) {
   const SymbolShapes* chosen = ShapesOf(set);
   if (!chosen) return AsciiPicture(framebuffer, palette, columns, rows);
   const SymbolShapes& shapes = *chosen;
@@ -164,28 +192,38 @@ std::string SymbolPicture(const vga::Framebuffer& framebuffer, const vga::Screen
   // One cell row's sub-cells, sub-row by sub-row.
   std::vector<Colour> band(static_cast<std::size_t>(across) * shapes.rows);
   std::vector<Colour> parts(static_cast<std::size_t>(shapes.columns) * shapes.rows);
+  // How much of each sub-cell has ink, where colour index 0 is clear.
+  std::vector<double> bandInk(transparentBackground ? band.size() : 0);
+  std::vector<double> partInk(transparentBackground ? parts.size() : 0);
   const unsigned full = (1u << parts.size()) - 1;
 
   std::string out;
   out.reserve(static_cast<std::size_t>(columns) * rows * 12);
   for (int y = 0; y < rows; ++y) {
     for (int r = 0; r < shapes.rows; ++r) {
-      average.Row(y * shapes.rows + r, std::span(band).subspan(static_cast<std::size_t>(r) * across,
-                                                               static_cast<std::size_t>(across)));
+      const auto at = static_cast<std::size_t>(r) * across;
+      average.Row(
+          y * shapes.rows + r, std::span(band).subspan(at, static_cast<std::size_t>(across)),
+          transparentBackground ? std::span(bandInk).subspan(at, static_cast<std::size_t>(across))
+                                : std::span<double>());
     }
     TerminalColour foreground = -1;
     TerminalColour background = -1;
     for (int x = 0; x < columns; ++x) {
       for (int r = 0; r < shapes.rows; ++r) {
         for (int c = 0; c < shapes.columns; ++c) {
-          parts[static_cast<std::size_t>(r * shapes.columns + c)] =
-              band[static_cast<std::size_t>(r * across + x * shapes.columns + c)];
+          const auto part = static_cast<std::size_t>(r * shapes.columns + c);
+          const auto sub = static_cast<std::size_t>(r * across + x * shapes.columns + c);
+          parts[part] = band[sub];
+          if (transparentBackground) partInk[part] = bandInk[sub];
         }
       }
-      const Choice choice = BestSplit(parts);
+      const Choice choice =
+          transparentBackground ? SplitOverClear(parts, partInk) : BestSplit(parts);
       unsigned mask = choice.mask;
       TerminalColour fg = ToTerminal(choice.foreground, depth);
-      TerminalColour bg = ToTerminal(choice.background, depth);
+      TerminalColour bg =
+          choice.defaultBackground ? DefaultBackground : ToTerminal(choice.background, depth);
       if (mask == 0 || fg == bg) {
         // One colour: a blank in the background or a full block in the foreground, whichever
         // the terminal has already.

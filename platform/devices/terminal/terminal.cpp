@@ -183,7 +183,8 @@ class TerminalDevice final : public device::Device {
   std::optional<TerminalPicture> Draw(const vga::Adapter& adapter) {
     std::string error;
     return PictureFor(capabilities_, session_->Size(), adapter.framebuffer,
-                      vga::CurrentScreenPalette(adapter), ScreenImageId, error);
+                      vga::CurrentScreenPalette(adapter), ScreenImageId,
+                      /*transparentBackground=*/false, error);
   }
 
   // A break ends the program with the picture left standing: once more on the normal screen,
@@ -217,15 +218,16 @@ std::optional<TerminalMode> ParseTerminalMode(std::string_view name) {
 }
 
 bool ShowPictureInTerminal(const vga::Framebuffer& framebuffer, const vga::ScreenPalette& palette,
-                           std::optional<TerminalMode> mode, std::string& error) {
+                           std::optional<TerminalMode> mode, bool transparentBackground,
+                           std::string& error) {
   const std::unique_ptr<Session> session =
       Session::Open({.hideCursor = false, .interruptRestores = true}, error);
   if (!session) return false;
   // Keys typed meanwhile go back to the terminal for the shell when `keys` ends.
   KeyReader keys(session->input());
   const Capabilities capabilities = Ask(*session, mode, keys);
-  const std::optional<TerminalPicture> picture =
-      PictureFor(capabilities, session->Size(), framebuffer, palette, 0, error);
+  const std::optional<TerminalPicture> picture = PictureFor(
+      capabilities, session->Size(), framebuffer, palette, 0, transparentBackground, error);
   if (!picture) return false;
   if (!session->Write(InlineFrame(capabilities, *picture))) {
     error = "the terminal went away";
