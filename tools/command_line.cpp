@@ -22,11 +22,11 @@ std::optional<T> WholeNumber(std::string_view text) {
   return value;
 }
 
+}  // namespace
+
 std::string Quoted(const std::string& text) {
   return "\"" + text + "\"";
 }
-
-}  // namespace
 
 std::int16_t ParseInt16(std::string_view option, const std::string& text) {
   const auto value = WholeNumber<std::int16_t>(text);

@@ -27,6 +27,9 @@ class Failure : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// `text` in double quotes, as the error messages show what the user gave.
+std::string Quoted(const std::string& text);
+
 // `text` as a signed 16-bit number, or a UsageError naming `option`.
 std::int16_t ParseInt16(std::string_view option, const std::string& text);
 

@@ -57,7 +57,7 @@ void Export(const ExportArguments& arguments) {
     return font.format == arguments.format;
   });
   if (file == FontFiles.end()) {
-    throw UsageError("--format: expected " + FormatNames() + ", got \"" + arguments.format + "\"");
+    throw UsageError("--format: expected " + FormatNames() + ", got " + Quoted(arguments.format));
   }
   if (arguments.output.empty()) throw UsageError("-o: expected a file name");
   // Only BDF is text; the others would fill the terminal with control bytes.

@@ -21,7 +21,7 @@ enum class Format { Png, Txt, Ansi, Svg };
 Palette ParsePalette(const std::string& text) {
   if (text == "grey") return Palette::Grey;
   if (text == "vga") return Palette::Vga;
-  throw UsageError("--palette: expected grey or vga, got \"" + text + "\"");
+  throw UsageError("--palette: expected grey or vga, got " + Quoted(text));
 }
 
 Format ParseFormat(const std::string& text) {
@@ -29,13 +29,13 @@ Format ParseFormat(const std::string& text) {
   if (text == "txt") return Format::Txt;
   if (text == "ansi") return Format::Ansi;
   if (text == "svg") return Format::Svg;
-  throw UsageError("--format: expected png, txt, ansi or svg, got \"" + text + "\"");
+  throw UsageError("--format: expected png, txt, ansi or svg, got " + Quoted(text));
 }
 
 bool ParseBackground(const std::string& text) {
   if (text == "transparent") return true;
   if (text == "opaque") return false;
-  throw UsageError("--background: expected transparent or opaque, got \"" + text + "\"");
+  throw UsageError("--background: expected transparent or opaque, got " + Quoted(text));
 }
 
 int ParseScale(const std::string& text) {
@@ -43,7 +43,7 @@ int ParseScale(const std::string& text) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), scale);
   if (error != std::errc{} || end != text.data() + text.size() || scale < 1 || scale > MaxScale) {
     throw UsageError("--scale: expected a whole number from 1 to " + std::to_string(MaxScale) +
-                     ", got \"" + text + "\"");
+                     ", got " + Quoted(text));
   }
   return scale;
 }
@@ -51,7 +51,7 @@ int ParseScale(const std::string& text) {
 vga::Rgb8 ParseInk(const std::string& text) {
   const bool isHex = text.size() == 7 && text[0] == '#' &&
                      text.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
-  if (!isHex) throw UsageError("--ink: expected a colour as #RRGGBB, got \"" + text + "\"");
+  if (!isHex) throw UsageError("--ink: expected a colour as #RRGGBB, got " + Quoted(text));
   const auto channel = [&](std::size_t at) {
     return static_cast<std::uint8_t>(std::stoi(text.substr(at, 2), nullptr, 16));
   };
@@ -238,7 +238,7 @@ void Render(const RenderArguments& arguments, const std::vector<std::string>& te
     mode = terminal::ParseTerminalMode(*arguments.terminalMode);
     if (!mode) {
       throw UsageError("--terminal-mode: expected " + std::string(terminal::TerminalModeNames) +
-                       ", got \"" + *arguments.terminalMode + "\"");
+                       ", got " + Quoted(*arguments.terminalMode));
     }
   }
   if (arguments.output && arguments.output->empty()) throw UsageError("-o: expected a file name");
