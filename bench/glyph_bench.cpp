@@ -42,7 +42,8 @@ std::vector<Span> DemoSpans() {
       const std::string_view glyph = GlyphTable[*index];
       std::size_t k = 0;
       for (int r = 0; r < GlyphRows; ++r) {
-        const auto colour = static_cast<std::uint8_t>(*RowColour(line.colour, r) & 0x0F);
+        const auto colour =
+            static_cast<std::uint8_t>(RowColour(*RowColoursOf(line.colour), r) & 0x0F);
         do {
           spans.push_back({pen + glyph[k] - 'a', pen + glyph[k + 1] - 'a', line.y + r, colour});
           k += 2;

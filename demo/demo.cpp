@@ -8,7 +8,7 @@
 void LoadGreyRamp() {
   for (int step = 0; step <= 14; ++step) {
     const std::uint8_t level = GreyRamp(step);
-    SetDacRegister(PaletteMap[static_cast<std::size_t>(15 - step)], level, level, level);
+    SetDacRegister(PaletteMap[static_cast<std::size_t>(GreyRampColour(step))], level, level, level);
   }
 }
 

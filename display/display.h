@@ -4,9 +4,11 @@
 #include <array>
 #include <cstdint>
 
-// DAC register the VGA shows for each colour index once the 16-colour mode is set up.
-inline constexpr std::array<std::uint8_t, 16> DefaultPaletteValues = {
-    0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+#include "platform/vga/attribute_palette.h"
+
+// DAC register the VGA shows for each colour index once the 16-colour mode is set up: the
+// attribute palette the mode set loads.
+inline constexpr std::array<std::uint8_t, 16> DefaultPaletteValues = vga::StandardAttributePalette;
 
 // Working copy of DefaultPaletteValues: all zeros until InitDisplay has run.
 extern std::array<std::uint8_t, 16> PaletteMap;

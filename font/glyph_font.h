@@ -2,7 +2,9 @@
 #pragma once
 
 #include <array>
+#include <concepts>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -63,13 +65,25 @@ constexpr std::optional<std::size_t> GlyphIndex(unsigned char c) {
   return std::nullopt;
 }
 
-// The colour value set for glyph row `row` (0 = top), or nothing for codes outside the three
-// ranges. Ramp values above 255 (up to 269) are passed on as they are.
-constexpr std::optional<std::int16_t> RowColour(ColourCode code, int row) {
-  if (code >= 0 && code <= 255) return code;
-  if (code >= 1000 && code <= 1255) return static_cast<std::int16_t>(code - 1000 + row);
-  if (code >= 2000 && code <= 2255) return static_cast<std::int16_t>(code - 2000 + 14 - row);
+// How a ColourCode colours a glyph's rows: the value set for the top row and the change from one
+// row to the next, or nothing for codes outside the three ranges (the current colour stays).
+struct RowColours {
+  std::int16_t top = 0;
+  std::int16_t step = 0;
+};
+constexpr std::optional<RowColours> RowColoursOf(ColourCode code) {
+  if (code >= 0 && code <= 255) return RowColours{code, 0};
+  if (code >= 1000 && code <= 1255) return RowColours{static_cast<std::int16_t>(code - 1000), 1};
+  if (code >= 2000 && code <= 2255) {
+    return RowColours{static_cast<std::int16_t>(code - 2000 + 14), -1};
+  }
   return std::nullopt;
+}
+
+// The colour value set for glyph row `row` (0 = top). Ramp values above 255 (up to 269) are
+// passed on as they are.
+constexpr std::int16_t RowColour(const RowColours& colours, int row) {
+  return static_cast<std::int16_t>(colours.top + colours.step * row);
 }
 
 // The glyph's advance in pixels, before any letter spacing.
@@ -96,8 +110,86 @@ constexpr std::int16_t TextAdvance(std::string_view text, std::int16_t spacing) 
   return static_cast<std::int16_t>(advance);
 }
 
-// Draws `text` with its first glyph's left edge at pen `x` and its top row at `y`, through
-// SetColor and Line only. Spaces move the pen 10; other characters without a glyph are skipped.
-// Pen and coordinates are 16-bit signed and wrap like the original's integers.
+// What the span walk hands its steps to. SetColour(value) comes at the start of every glyph row
+// whose code lies in one of the three ranges, with the row's value (up to 269), even where it
+// repeats the row before; Run(x1, x2, y) is one run of pixels x1..x2 inclusive (x1 <= x2) on row
+// y, to be drawn in the colour last set.
+template <typename Sink>
+concept GlyphSink = requires(Sink& sink, std::int16_t value) {
+  sink.SetColour(value);
+  sink.Run(value, value, value);
+};
+
+// A glyph string read once: each row's one or two runs as pen offsets, and the advance.
+struct GlyphRuns {
+  struct Row {
+    std::uint8_t count = 0;                 // 1 or 2
+    std::array<std::uint8_t, 4> offsets{};  // first, last of run 1, then of run 2
+  };
+  std::array<Row, GlyphRows> rows{};
+  std::int16_t advance = 0;
+};
+
+// Reads a glyph string as the renderer does: a row's first pair, then a second one wherever the
+// character after the first pair is not a comma, then the comma; the advance letter last.
+constexpr GlyphRuns ReadGlyph(std::string_view glyph) {
+  GlyphRuns runs;
+  std::size_t k = 0;
+  for (GlyphRuns::Row& row : runs.rows) {
+    for (std::size_t i = 0; i < 4; i += 2) {
+      row.offsets[i] = static_cast<std::uint8_t>(glyph[k] - 'a');
+      row.offsets[i + 1] = static_cast<std::uint8_t>(glyph[k + 1] - 'a');
+      ++row.count;
+      k += 2;
+      // Only the character after the first pair tells whether a second run follows.
+      if (glyph[k] == ',') break;
+    }
+    k += 1;
+  }
+  runs.advance = GlyphAdvance(glyph);
+  return runs;
+}
+
+// GlyphTable read once, at compile time, in its order.
+inline constexpr std::array<GlyphRuns, GlyphTable.size()> GlyphRunTable = [] {
+  std::array<GlyphRuns, GlyphTable.size()> table{};
+  for (std::size_t i = 0; i < GlyphTable.size(); ++i) table[i] = ReadGlyph(GlyphTable[i]);
+  return table;
+}();
+
+// The span walk: every step DrawGlyphText takes over `text`, in its order, handed to `sink`, and
+// the pen after the text. Pen and row coordinates are 16-bit signed and wrap like the original's
+// integers. A run that would reach past the 16-bit range is not handed on: it lies off every
+// screen, and wrapped its ends would cross and fill the row between them.
+template <GlyphSink Sink>
+constexpr std::int16_t WalkGlyphText(std::string_view text, std::int16_t x, std::int16_t y,
+                                     ColourCode colourCode, std::int16_t spacing, Sink& sink) {
+  const std::optional<RowColours> colours = RowColoursOf(colourCode);
+  std::int16_t pen = x;
+  const auto run = [&sink, &pen](int first, int last, std::int16_t row) {
+    if (pen + last > std::numeric_limits<std::int16_t>::max()) return;  // first <= last
+    sink.Run(static_cast<std::int16_t>(pen + first), static_cast<std::int16_t>(pen + last), row);
+  };
+  for (const char character : text) {
+    const auto byte = static_cast<unsigned char>(character);
+    // Spaces and characters without a glyph draw nothing; only the pen's step tells them apart.
+    if (const auto glyphIndex = GlyphIndex(byte)) {
+      const GlyphRuns& glyph = GlyphRunTable[*glyphIndex];
+      for (int r = 0; r < GlyphRows; ++r) {
+        const auto row = static_cast<std::int16_t>(y + r);
+        if (colours) sink.SetColour(RowColour(*colours, r));
+        const GlyphRuns::Row& runs = glyph.rows[static_cast<std::size_t>(r)];
+        run(runs.offsets[0], runs.offsets[1], row);
+        if (runs.count == 2) run(runs.offsets[2], runs.offsets[3], row);
+      }
+    }
+    pen = static_cast<std::int16_t>(pen + CharacterAdvance(byte, spacing));
+  }
+  return pen;
+}
+
+// Draws `text` with its first glyph's left edge at pen `x` and its top row at `y`: the span walk
+// with each colour handed to SetColor and each run to Line, and nothing else called. Spaces move
+// the pen 10; other characters without a glyph are skipped.
 void DrawGlyphText(std::string_view text, std::int16_t x, std::int16_t y, ColourCode colourCode,
                    std::int16_t spacing);

@@ -121,14 +121,12 @@ void SetColor(std::int16_t colour) {
   Library().currentColour = static_cast<std::uint8_t>(colour & 0xFF);
 }
 
-void Line(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
-  RequireGraphicsMode();
+namespace {
+
+// Any line that is not horizontal: Bresenham's, one pixel per step of the major axis. Kept out of
+// Line so that the horizontal runs text is made of stay a short call.
+[[gnu::noinline]] void SlopedLine(int x1, int y1, int x2, int y2) {
   vga::Framebuffer& framebuffer = vga::TheAdapter.framebuffer;
-  if (y1 == y2) {
-    vga::FillSpan(framebuffer, std::min(x1, x2), std::max(x1, x2), y1, DrawingColour());
-    return;
-  }
-  // Any other line: Bresenham's, one pixel per step of the major axis.
   int x = x1;
   int y = y1;
   const int dx = std::abs(x2 - x1);
@@ -149,6 +147,18 @@ void Line(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
       y += stepY;
     }
   }
+}
+
+}  // namespace
+
+void Line(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
+  RequireGraphicsMode();
+  if (y1 != y2) {
+    SlopedLine(x1, y1, x2, y2);
+    return;
+  }
+  vga::FillSpan(vga::TheAdapter.framebuffer, std::min(x1, x2), std::max(x1, x2), y1,
+                DrawingColour());
 }
 
 void CloseGraph() {

@@ -28,10 +28,6 @@ TEST(DisplayTest, PaletteMapIsZeroUntilInitDisplayFillsIt) {
       ::testing::ExitedWithCode(0), "");
 }
 
-TEST(DisplayTest, DefaultPaletteValuesAreTheAdaptersStandardPalette) {
-  EXPECT_EQ(DefaultPaletteValues, vga::StandardAttributePalette);
-}
-
 TEST(DisplayTest, DacRegistersChangeTheColoursOnScreen) {
   test::OpenHeadlessScreen();
   SetDacRegister(63, 63, 63, 63);

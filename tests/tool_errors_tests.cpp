@@ -18,6 +18,8 @@ struct ErrorCase {
 
 TEST(ToolErrorTest, EachIsOneLineWithTheRightStatusAndLeavesNoFile) {
   const std::string manyGlyphs(500, 'W');  // 9500 pixels wide at spacing 1
+  // 38000 pixels wide: the 16-bit pen wraps after 1725 W's, and the message still gives the need.
+  const std::string tooManyForThePen(2000, 'W');
   std::string manyLines = "A";
   for (int i = 0; i < 499; ++i) manyLines += "\nA";  // 499 * 20 + 15 rows at gap 5
   const std::string int16 = "a whole number from -32768 to 32767";
@@ -125,6 +127,9 @@ TEST(ToolErrorTest, EachIsOneLineWithTheRightStatusAndLeavesNoFile) {
       {{"render", "-o", "OUT", manyGlyphs},
        2,
        "the text needs a canvas of 9500x15, more than 8192x8192 (give --size to clip it)"},
+      {{"render", "-o", "OUT", tooManyForThePen},
+       2,
+       "the text needs a canvas of 38000x15, more than 8192x8192 (give --size to clip it)"},
       {{"render", "-o", "OUT", manyLines},
        2,
        "the text needs a canvas of 17x9995, more than 8192x8192 (give --size to clip it)"},

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "font/glyph_font.h"
-#include "platform/bgi.h"
 #include "platform/vga/vga.h"
 #include "tools/canvas.h"
 
@@ -44,9 +43,9 @@ BdfGlyph DrawnGlyph(char character) {
 
   // Wide enough for any glyph: its pixels never reach past its advance.
   constexpr int CellWidth = 32;
-  OpenCanvas(CellWidth, GlyphRows);
-  DrawGlyphText(std::string_view(&character, 1), 0, 0, 15, 0);
-  const vga::Framebuffer& cell = vga::TheAdapter.framebuffer;
+  Canvas canvas(CellWidth, GlyphRows);
+  WalkGlyphText(std::string_view(&character, 1), 0, 0, 15, 0, canvas);
+  const vga::Framebuffer& cell = canvas.Pixels();
   int first = CellWidth;
   int last = -1;
   for (int y = 0; y < GlyphRows; ++y) {
@@ -65,7 +64,6 @@ BdfGlyph DrawnGlyph(char character) {
       glyph.rows.push_back(std::move(row));
     }
   }
-  CloseGraph();
   return glyph;
 }
 

@@ -4,7 +4,6 @@
 
 #include "platform/devices/terminal/terminal.h"
 #include "platform/png/palette_png.h"
-#include "platform/vga/vga.h"
 #include "tools/command_line.h"
 
 namespace tools {
@@ -16,17 +15,16 @@ void CheckPictureOutput(const std::optional<std::string>& output) {
   }
 }
 
-void PresentCanvas(const std::optional<std::string>& output) {
-  const vga::Adapter& screen = vga::TheAdapter;
-  const vga::ScreenPalette colours = vga::CurrentScreenPalette(screen);
+void PresentPicture(const vga::Framebuffer& pixels, const vga::ScreenPalette& colours,
+                    const std::optional<std::string>& output) {
   std::string error;
   if (!output) {
-    if (!terminal::ShowPictureInTerminal(screen.framebuffer, colours, std::nullopt, false, error)) {
+    if (!terminal::ShowPictureInTerminal(pixels, colours, std::nullopt, false, error)) {
       throw Failure(error);
     }
     return;
   }
-  const auto png = png::EncodePalettePng(screen.framebuffer, colours, error);
+  const auto png = png::EncodePalettePng(pixels, colours, error);
   if (!png) throw Failure(error);
   WriteOutput(*output, *png);
 }

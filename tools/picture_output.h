@@ -4,14 +4,17 @@
 #include <optional>
 #include <string>
 
+#include "platform/vga/vga.h"
+
 namespace tools {
 
 // Before anything is drawn: a UsageError when `output` names no file, or when there is none and
 // standard output is no terminal to show the picture on.
 void CheckPictureOutput(const std::optional<std::string>& output);
 
-// The canvas as it is now, through its current palette, as a palette PNG to `output`, or shown in
-// the terminal when there is none. Throws Failure.
-void PresentCanvas(const std::optional<std::string>& output);
+// `pixels` through `colours` as a palette PNG to `output`, or shown in the terminal when there is
+// none. Throws Failure.
+void PresentPicture(const vga::Framebuffer& pixels, const vga::ScreenPalette& colours,
+                    const std::optional<std::string>& output);
 
 }  // namespace tools

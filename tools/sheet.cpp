@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "font/glyph_font.h"
-#include "platform/bgi.h"
 #include "tools/canvas.h"
 #include "tools/picture_output.h"
 
@@ -97,16 +96,16 @@ void Sheet(const SheetArguments& arguments) {
   const int width = std::max(gridWidth, TextAdvance(header, LabelSpacing) + 2 * Padding);
   const int height = gridTop + rows * (cellHeight + 1) + 1;
 
-  OpenCanvas(width, height);
-  DrawGlyphText(header, Padding, Padding, GlyphColour, LabelSpacing);
-  SetColor(GridColour);
+  Canvas canvas(width, height);
+  WalkGlyphText(header, Padding, Padding, GlyphColour, LabelSpacing, canvas);
+  canvas.SetColour(GridColour);
   for (int row = 0; row <= rows; ++row) {
     const int y = gridTop + row * (cellHeight + 1);
-    Line(0, Coordinate(y), Coordinate(gridWidth - 1), Coordinate(y));
+    canvas.FillRectangle(0, y, gridWidth - 1, y);
   }
   for (int column = 0; column <= Columns; ++column) {
     const int x = column * (cellWidth + 1);
-    Line(Coordinate(x), Coordinate(gridTop), Coordinate(x), Coordinate(height - 1));
+    canvas.FillRectangle(x, gridTop, x, height - 1);
   }
   for (std::size_t i = 0; i < characters.size(); ++i) {
     const int left = static_cast<int>(i % Columns) * (cellWidth + 1) + 1;
@@ -116,13 +115,13 @@ void Sheet(const SheetArguments& arguments) {
     const int glyphWidth = CharacterAdvance(characters[i], 0);
     // The code's last glyph carries spacing too: centre what is drawn, not that.
     const int codeWidth = TextAdvance(code, LabelSpacing) - LabelSpacing;
-    DrawGlyphText(glyph, Coordinate(left + (cellWidth - glyphWidth) / 2), Coordinate(top + Padding),
-                  GlyphColour, 0);
-    DrawGlyphText(code, Coordinate(left + (cellWidth - codeWidth) / 2),
-                  Coordinate(top + Padding + GlyphRows + CodeGap), CodeColour, LabelSpacing);
+    WalkGlyphText(glyph, Coordinate(left + (cellWidth - glyphWidth) / 2), Coordinate(top + Padding),
+                  GlyphColour, 0, canvas);
+    WalkGlyphText(code, Coordinate(left + (cellWidth - codeWidth) / 2),
+                  Coordinate(top + Padding + GlyphRows + CodeGap), CodeColour, LabelSpacing,
+                  canvas);
   }
-  PresentCanvas(arguments.output);
-  CloseGraph();
+  PresentPicture(canvas.Pixels(), vga::StandardScreenPalette(), arguments.output);
 }
 
 }  // namespace tools

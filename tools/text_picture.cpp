@@ -1,9 +1,9 @@
 #include "tools/text_picture.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "demo/demo.h"
-#include "platform/bgi.h"
 #include "tools/canvas.h"
 
 namespace tools {
@@ -31,39 +31,71 @@ std::vector<std::int16_t> LineTops(std::size_t count, std::int16_t firstTop, std
   return tops;
 }
 
+// The span walk's sink that only measures: one past the rightmost pixel at x >= 0.
+struct RightEdge {
+  int edge = 0;
+  static constexpr void SetColour(std::int16_t /*value*/) {}
+  constexpr void Run(std::int16_t /*x1*/, std::int16_t x2, std::int16_t /*y*/) {
+    edge = std::max(edge, x2 + 1);
+  }
+};
+
+// How wide `line` reaches from pen x in plain integers, as if the pen never wrapped: what a text
+// too wide for 16 bits would really need.
+int UnwrappedWidth(std::string_view line, int x, std::int16_t spacing) {
+  int pen = x;
+  int width = 0;
+  for (const char c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (GlyphIndex(byte)) {
+      RightEdge ink;
+      WalkGlyphText(std::string_view(&c, 1), 0, 0, 15, 0, ink);
+      width = std::max(width, pen + ink.edge);
+    }
+    pen += CharacterAdvance(byte, spacing);
+    width = std::max(width, pen);
+  }
+  return width;
+}
+
 // The smallest canvas from 0,0 that holds every line's pixels and box (15 rows from its top, to
 // its final pen), at least 1x15. The lines share their pen x, and the columns a line covers do
-// not depend on its row, so one strip 15 rows high and as wide as every non-negative 16-bit x,
-// with every line drawn on it, gives the width. A line's rows all lie above its top + 15.
+// not depend on its row.
 std::optional<CanvasSize> FittedCanvas(const std::vector<std::string_view>& lines,
                                        const std::vector<std::int16_t>& tops,
                                        const TextOptions& options, std::string& error) {
-  constexpr int StripWidth = 32768;
-  OpenCanvas(StripWidth, GlyphRows);
+  RightEdge ink;
   int width = 1;
   int height = GlyphRows;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    DrawGlyphText(lines[i], options.at.x, 0, 15, options.spacing);
-    width = std::max<int>(
-        width, static_cast<std::int16_t>(options.at.x + TextAdvance(lines[i], options.spacing)));
+    const std::int16_t pen =
+        WalkGlyphText(lines[i], options.at.x, 0, options.colour, options.spacing, ink);
+    width = std::max<int>(width, pen);
     height = std::max(height, tops[i] + GlyphRows);
   }
-  const vga::Framebuffer& strip = vga::TheAdapter.framebuffer;
-  for (int r = 0; r < GlyphRows; ++r) {
-    for (int x = StripWidth - 1; x >= width; --x) {
-      if (vga::PixelAt(strip, x, r) == 0) continue;
-      width = x + 1;
-      break;
-    }
-  }
-  CloseGraph();
+  width = std::max(width, ink.edge);
   if (width > MaxCanvasSide || height > MaxCanvasSide) {
+    // Past the 16-bit pen's reach the walk wraps; the message gives the width really needed.
+    for (const std::string_view line : lines) {
+      width = std::max(width, UnwrappedWidth(line, options.at.x, options.spacing));
+    }
     error = "the text needs a canvas of " + std::to_string(width) + "x" + std::to_string(height) +
             ", more than " + std::to_string(MaxCanvasSide) + "x" + std::to_string(MaxCanvasSide) +
             " (give --size to clip it)";
     return std::nullopt;
   }
   return CanvasSize{width, height};
+}
+
+// The colours shown once the demo's grey ramp is loaded over the standard ones.
+vga::ScreenPalette GreyScreenPalette() {
+  vga::ScreenPalette palette = vga::StandardScreenPalette();
+  for (int step = 0; step < GlyphRows; ++step) {
+    const std::uint8_t level = GreyRamp(step);
+    palette[static_cast<std::size_t>(GreyRampColour(step))] =
+        vga::ShownColour({level, level, level});
+  }
+  return palette;
 }
 
 // The shown colours with the ink in place of colour 15. The grey ramp's greys are fractions of
@@ -134,18 +166,17 @@ std::optional<TextPicture> DrawTextPicture(std::string_view text, const TextOpti
     return std::nullopt;
   }
 
-  OpenCanvas(size->width, size->height);
-  if (options.palette == Palette::Grey) LoadGreyRamp();
+  Canvas canvas(size->width, size->height);
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    DrawGlyphText(lines[i], options.at.x, tops[i], options.colour, options.spacing);
+    WalkGlyphText(lines[i], options.at.x, tops[i], options.colour, options.spacing, canvas);
   }
   TextPicture picture;
-  picture.canvas = vga::TheAdapter.framebuffer;
+  picture.canvas = std::move(canvas).TakePixels();
   picture.scale = options.scale;
-  picture.palette = vga::CurrentScreenPalette(vga::TheAdapter);
+  picture.palette =
+      options.palette == Palette::Grey ? GreyScreenPalette() : vga::StandardScreenPalette();
   if (options.ink) picture.palette = WithInk(picture.palette, options.palette, *options.ink);
   picture.transparentBackground = options.transparentBackground;
-  CloseGraph();
   return picture;
 }
 

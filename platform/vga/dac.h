@@ -4,10 +4,10 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/vga/ports.h"
+
 namespace vga {
 
-inline constexpr std::uint16_t DacWriteIndexPort = 0x3C8;
-inline constexpr std::uint16_t DacDataPort = 0x3C9;
 inline constexpr std::uint8_t DacLevelMask = 0x3F;  // the DAC only has 6 bits per channel
 
 struct DacRegister {

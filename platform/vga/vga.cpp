@@ -15,9 +15,7 @@ void SetGraphicsMode(Adapter& adapter, int width, int height) {
 ScreenPalette CurrentScreenPalette(const Adapter& adapter) {
   ScreenPalette palette;
   for (std::size_t c = 0; c < palette.size(); ++c) {
-    const DacRegister& shown = adapter.dac.registers[adapter.attributes[c]];
-    palette[c] =
-        Rgb8{DacLevelTo8Bit(shown.red), DacLevelTo8Bit(shown.green), DacLevelTo8Bit(shown.blue)};
+    palette[c] = ShownColour(adapter.dac.registers[adapter.attributes[c]]);
   }
   return palette;
 }

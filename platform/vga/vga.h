@@ -33,7 +33,21 @@ extern Adapter TheAdapter;
 // palette, and the 64 standard colours in DAC registers 0..63.
 void SetGraphicsMode(Adapter& adapter, int width, int height);
 
+// A DAC register's colour as the screen shows it, 8 bits per channel.
+constexpr Rgb8 ShownColour(const DacRegister& shown) {
+  return {DacLevelTo8Bit(shown.red), DacLevelTo8Bit(shown.green), DacLevelTo8Bit(shown.blue)};
+}
+
 // Colour index c as shown: DAC register attributes[c], widened to 8 bits per channel.
 ScreenPalette CurrentScreenPalette(const Adapter& adapter);
+
+// What a fresh 16-colour mode shows: the standard attribute palette over the standard colours.
+constexpr ScreenPalette StandardScreenPalette() {
+  ScreenPalette palette;
+  for (std::size_t c = 0; c < palette.size(); ++c) {
+    palette[c] = ShownColour(StandardEgaColour(StandardAttributePalette[c]));
+  }
+  return palette;
+}
 
 }  // namespace vga

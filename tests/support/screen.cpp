@@ -10,6 +10,7 @@ void GraphicsTest::TearDown() {
   CloseGraph();
   device::SetDeviceCandidates({});
   bgi::SetPortTrace({});
+  vga::TheAdapter = vga::Adapter{};
 }
 
 void OpenHeadlessScreen(int width, int height) {

@@ -10,8 +10,9 @@
 
 namespace test {
 
-// For tests that enter graphics mode: afterwards the library is as a program finds it, out of
-// graphics mode with no canvas set, no device candidates and no port trace.
+// For tests that enter graphics mode: afterwards the library and the adapter are as a program
+// finds them, out of graphics mode with no canvas set, no device candidates, no port trace, and
+// the framebuffer, palette and DAC as at power-on.
 class GraphicsTest : public ::testing::Test {
  protected:
   void TearDown() override;
