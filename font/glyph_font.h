@@ -1,6 +1,7 @@
 // The VARNOK52 glyph font and its text renderer.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <concepts>
 #include <cstdint>
@@ -127,6 +128,7 @@ struct GlyphRuns {
     std::array<std::uint8_t, 4> offsets{};  // first, last of run 1, then of run 2
   };
   std::array<Row, GlyphRows> rows{};
+  std::uint8_t rightmost = 0;  // the largest offset any run reaches
   std::int16_t advance = 0;
 };
 
@@ -139,6 +141,7 @@ constexpr GlyphRuns ReadGlyph(std::string_view glyph) {
     for (std::size_t i = 0; i < 4; i += 2) {
       row.offsets[i] = static_cast<std::uint8_t>(glyph[k] - 'a');
       row.offsets[i + 1] = static_cast<std::uint8_t>(glyph[k + 1] - 'a');
+      runs.rightmost = std::max(runs.rightmost, row.offsets[i + 1]);
       ++row.count;
       k += 2;
       // Only the character after the first pair tells whether a second run follows.
@@ -166,15 +169,19 @@ constexpr std::int16_t WalkGlyphText(std::string_view text, std::int16_t x, std:
                                      ColourCode colourCode, std::int16_t spacing, Sink& sink) {
   const std::optional<RowColours> colours = RowColoursOf(colourCode);
   std::int16_t pen = x;
-  const auto run = [&sink, &pen](int first, int last, std::int16_t row) {
-    if (pen + last > std::numeric_limits<std::int16_t>::max()) return;  // first <= last
-    sink.Run(static_cast<std::int16_t>(pen + first), static_cast<std::int16_t>(pen + last), row);
-  };
   for (const char character : text) {
     const auto byte = static_cast<unsigned char>(character);
     // Spaces and characters without a glyph draw nothing; only the pen's step tells them apart.
     if (const auto glyphIndex = GlyphIndex(byte)) {
       const GlyphRuns& glyph = GlyphRunTable[*glyphIndex];
+      // Runs start at the pen or right of it: only their right ends can leave the 16-bit range,
+      // and none does unless the glyph's rightmost one does.
+      const bool allInRange = pen + glyph.rightmost <= std::numeric_limits<std::int16_t>::max();
+      const auto run = [&](std::uint8_t first, std::uint8_t last, std::int16_t row) {
+        if (!allInRange && pen + last > std::numeric_limits<std::int16_t>::max()) return;
+        sink.Run(static_cast<std::int16_t>(pen + first), static_cast<std::int16_t>(pen + last),
+                 row);
+      };
       for (int r = 0; r < GlyphRows; ++r) {
         const auto row = static_cast<std::int16_t>(y + r);
         if (colours) sink.SetColour(RowColour(*colours, r));
