@@ -1,11 +1,7 @@
 #include "tools/command_line.h"
 
-#include <unistd.h>
-
 #include <cctype>
-#include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <optional>
 
 #include "platform/output_file.h"
@@ -77,15 +73,7 @@ CanvasSize ParseCanvasSize(std::string_view option, const std::string& text) {
 }
 
 void WriteOutput(const std::string& path, std::span<const std::uint8_t> bytes) {
-  if (path == "-") {
-    // Straight to the descriptor: whatever standard output is, it is never replaced.
-    if (!output::WriteAll(STDOUT_FILENO, bytes)) {
-      throw Failure(std::string("cannot write standard output: ") + std::strerror(errno));
-    }
-    return;
-  }
-  std::string error;
-  if (!output::WriteFileWhole(path, bytes, error)) throw Failure(error);
+  Succeeded(path == "-" ? output::WriteStandardOutput(bytes) : output::WriteFileWhole(path, bytes));
 }
 
 }  // namespace tools

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.h"
 #include "tools/text_picture.h"
 
 namespace tools {
@@ -26,6 +27,13 @@ class Failure : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// The value of a platform call that succeeded, else a Failure with its message.
+template <typename T>
+T Succeeded(platform::Result<T> result) {
+  if (!result) throw Failure(result.error());
+  return std::move(*result);
+}
 
 // `text` in double quotes, as the error messages show what the user gave.
 std::string Quoted(const std::string& text);

@@ -19,16 +19,11 @@ void CheckPictureOutput(const std::optional<std::string>& output) {
 void PresentCanvas(const std::optional<std::string>& output) {
   const vga::Adapter& screen = vga::TheAdapter;
   const vga::ScreenPalette colours = vga::CurrentScreenPalette(screen);
-  std::string error;
   if (!output) {
-    if (!terminal::ShowPictureInTerminal(screen.framebuffer, colours, std::nullopt, false, error)) {
-      throw Failure(error);
-    }
+    Succeeded(terminal::ShowPictureInTerminal(screen.framebuffer, colours, std::nullopt, false));
     return;
   }
-  const auto png = png::EncodePalettePng(screen.framebuffer, colours, error);
-  if (!png) throw Failure(error);
-  WriteOutput(*output, *png);
+  WriteOutput(*output, Succeeded(png::EncodePalettePng(screen.framebuffer, colours)));
 }
 
 }  // namespace tools

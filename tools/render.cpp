@@ -112,11 +112,8 @@ std::vector<std::uint8_t> Encoded(const TextPicture& picture, Format format) {
     case Format::Png:
       break;
   }
-  std::string error;
-  auto png = png::EncodePalettePng(ScaledPixels(picture), picture.palette, error,
-                                   picture.transparentBackground);
-  if (!png) throw Failure(error);
-  return std::move(*png);
+  return Succeeded(
+      png::EncodePalettePng(ScaledPixels(picture), picture.palette, picture.transparentBackground));
 }
 
 }  // namespace
@@ -264,10 +261,8 @@ void Render(const RenderArguments& arguments, const std::vector<std::string>& te
   }
 
   if (toTerminal && !format) {
-    if (!terminal::ShowPictureInTerminal(ScaledPixels(*picture), picture->palette, mode,
-                                         picture->transparentBackground, error)) {
-      throw Failure(error);
-    }
+    Succeeded(terminal::ShowPictureInTerminal(ScaledPixels(*picture), picture->palette, mode,
+                                              picture->transparentBackground));
     return;
   }
   const Format chosen = format.value_or(arguments.output ? Format::Png : Format::Txt);

@@ -118,8 +118,11 @@ std::optional<TerminalPicture> PictureFor(const Capabilities& capabilities,
     return picture;
   }
   picture.rows = CellsFor(size.height, cell.height);
-  const auto png = png::EncodePalettePng(shown, palette, error, transparentBackground);
-  if (!png) return std::nullopt;
+  const auto png = png::EncodePalettePng(shown, palette, transparentBackground);
+  if (!png) {
+    error = png.error();
+    return std::nullopt;
+  }
   picture.bytes = KittyImage(*png, {.imageId = imageId});
   return picture;
 }

@@ -95,28 +95,26 @@ std::string InlineFrame(const Capabilities& capabilities, const TerminalPicture&
 
 class TerminalDevice final : public device::Device {
  public:
-  bool Open(std::string& reason) override {
+  platform::Result<> Open() override {
     std::optional<TerminalMode> mode;
     if (const std::string_view name = Environment(TerminalModeVariable); !name.empty()) {
       mode = ParseTerminalMode(name);
       if (!mode) {
-        reason = "terminal: " + std::string(TerminalModeVariable) + ": expected " +
-                 std::string(TerminalModeNames) + ", got \"" + std::string(name) + "\"";
-        return false;
+        return platform::Error{"terminal: " + std::string(TerminalModeVariable) + ": expected " +
+                               std::string(TerminalModeNames) + ", got \"" + std::string(name) +
+                               "\""};
       }
     }
     // Before the terminal changes: from now on SIGINT is the console's break.
     console::InstallBreakHandler();
     const bool plain = PlainText(mode);
+    std::string reason;
     session_ = Session::Open(
         {.hideCursor = !plain, .interruptRestores = false, .alternateScreen = !plain}, reason);
-    if (!session_) {
-      reason = "terminal: " + reason;
-      return false;
-    }
+    if (!session_) return platform::Error{"terminal: " + reason};
     keys_.emplace(session_->input());
     capabilities_ = Ask(*session_, mode, *keys_);
-    return true;
+    return platform::Done{};
   }
 
   // One write per frame: cleared screen, picture from the top-left, cursor below it. Plain text
@@ -217,23 +215,24 @@ std::optional<TerminalMode> ParseTerminalMode(std::string_view name) {
   return std::nullopt;
 }
 
-bool ShowPictureInTerminal(const vga::Framebuffer& framebuffer, const vga::ScreenPalette& palette,
-                           std::optional<TerminalMode> mode, bool transparentBackground,
-                           std::string& error) {
+platform::Result<> ShowPictureInTerminal(const vga::Framebuffer& framebuffer,
+                                         const vga::ScreenPalette& palette,
+                                         std::optional<TerminalMode> mode,
+                                         bool transparentBackground) {
+  std::string error;
   const std::unique_ptr<Session> session =
       Session::Open({.hideCursor = false, .interruptRestores = true}, error);
-  if (!session) return false;
+  if (!session) return platform::Error{error};
   // Keys typed meanwhile go back to the terminal for the shell when `keys` ends.
   KeyReader keys(session->input());
   const Capabilities capabilities = Ask(*session, mode, keys);
   const std::optional<TerminalPicture> picture = PictureFor(
       capabilities, session->Size(), framebuffer, palette, 0, transparentBackground, error);
-  if (!picture) return false;
+  if (!picture) return platform::Error{error};
   if (!session->Write(InlineFrame(capabilities, *picture))) {
-    error = "the terminal went away";
-    return false;
+    return platform::Error{"the terminal went away"};
   }
-  return true;
+  return platform::Done{};
 }
 
 }  // namespace terminal
