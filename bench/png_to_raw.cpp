@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (image->palette.size() != 16) {
-    std::fprintf(stderr, "png_to_raw: %s has %zu colours, not 16\n", argv[1], image->palette.size());
+    std::fprintf(stderr, "png_to_raw: %s has %zu colours, not 16\n", argv[1],
+                 image->palette.size());
     return 1;
   }
   std::FILE* out = std::fopen(argv[2], "wb");

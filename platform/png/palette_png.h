@@ -12,9 +12,9 @@
 
 namespace png {
 
-platform::Result<std::vector<std::uint8_t>> EncodePalettePng(
-    const vga::Framebuffer& framebuffer, const vga::ScreenPalette& palette,
-    bool transparentBackground = false);
+platform::Result<std::vector<std::uint8_t>> EncodePalettePng(const vga::Framebuffer& framebuffer,
+                                                             const vga::ScreenPalette& palette,
+                                                             bool transparentBackground = false);
 
 struct PalettePngImage {
   int width = 0;

@@ -244,9 +244,7 @@ class WindowDevice final : public Device {
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   }
 
-  static platform::Error Failed() {
-    return {std::string("window: ") + SDL_GetError()};
-  }
+  static platform::Error Failed() { return {std::string("window: ") + SDL_GetError()}; }
 
   std::optional<WaitResult> Handle(const SDL_Event& event, const vga::Adapter& adapter) {
     switch (event.type) {
