@@ -10,7 +10,6 @@
 namespace tools {
 
 void CheckPictureOutput(const std::optional<std::string>& output) {
-  if (output && output->empty()) throw UsageError("-o: expected a file name");
   if (!output && !isatty(STDOUT_FILENO)) {
     throw UsageError("standard output is not a terminal: give -o FILE, or -o - for the PNG there");
   }
