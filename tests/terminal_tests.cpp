@@ -704,10 +704,9 @@ TEST(TerminalPictureTest, EveryPictureSizeFitsEveryTerminalAndShowsThePicture) {
               window.columns, window.rows,
               window.pixelsReported ? static_cast<int>(window.columns * ReportedCellWidth) : 0,
               window.pixelsReported ? static_cast<int>(window.rows * ReportedCellHeight) : 0};
-          std::string error;
           const auto shown = terminal::PictureFor(capabilities, size, picture.framebuffer,
-                                                  picture.palette, 0, false, error);
-          ASSERT_TRUE(shown) << error;
+                                                  picture.palette, 0, false);
+          ASSERT_TRUE(shown) << shown.error();
           EXPECT_LE(shown->rows + 1, window.rows);
           EXPECT_LE(shown->columns, window.columns);
           if (mode.graphics == terminal::Graphics::Symbols) {
@@ -741,11 +740,10 @@ TEST(TerminalPictureTest, TransparentBackgroundLeavesColourZeroToTheTerminal) {
           window.pixelsReported ? static_cast<int>(window.rows * ReportedCellHeight) : 0};
       const auto show = [&](terminal::Capabilities capabilities, bool transparent) {
         capabilities.depth = terminal::ColourDepth::Direct;
-        std::string error;
         auto shown = terminal::PictureFor(capabilities, size, picture.framebuffer, picture.palette,
-                                          0, transparent, error);
-        EXPECT_TRUE(shown) << error;
-        return shown.value_or(terminal::TerminalPicture{});
+                                          0, transparent);
+        EXPECT_TRUE(shown) << shown.error();
+        return shown ? *shown : terminal::TerminalPicture{};
       };
       const std::string where = std::to_string(width) + "x" + std::to_string(height) + " in " +
                                 std::to_string(window.columns) + "x" + std::to_string(window.rows);
