@@ -1,6 +1,7 @@
 #include "tools/command_line.h"
 
 #include <charconv>
+#include <limits>
 #include <optional>
 
 #include "platform/output_file.h"
@@ -17,6 +18,12 @@ std::optional<T> WholeNumber(std::string_view text) {
   return value;
 }
 
+// The range of a signed 16-bit number, as the errors say it.
+std::string Int16Range() {
+  return "from " + std::to_string(std::numeric_limits<std::int16_t>::min()) + " to " +
+         std::to_string(std::numeric_limits<std::int16_t>::max());
+}
+
 }  // namespace
 
 std::string Quoted(const std::string& text) {
@@ -31,7 +38,7 @@ Option FlagOption(std::vector<std::string> names, std::string help, std::functio
 }
 
 ValueKind<std::int16_t> Int16Value(std::string name) {
-  return {std::move(name), "a whole number from -32768 to 32767", WholeNumber<std::int16_t>};
+  return {std::move(name), "a whole number " + Int16Range(), WholeNumber<std::int16_t>};
 }
 
 ValueKind<int> RangeValue(int least, int most) {
@@ -44,7 +51,7 @@ ValueKind<int> RangeValue(int least, int most) {
 }
 
 ValueKind<Point16> PointValue() {
-  return {"X,Y", "X,Y with whole numbers from -32768 to 32767",
+  return {"X,Y", "X,Y with whole numbers " + Int16Range(),
           [](const std::string& text) -> std::optional<Point16> {
             const auto comma = text.find(',');
             if (comma == std::string::npos) return std::nullopt;
