@@ -9,7 +9,7 @@ man_page=$2
 bash_file=$3
 zsh_file=$4
 fish_file=$5
-for needed in bash zsh fish man col; do
+for needed in bash zsh fish man; do
   command -v "$needed" >/dev/null || { echo "FAIL: $needed is missing" >&2; exit 1; }
 done
 work=$(mktemp -d)
@@ -28,8 +28,9 @@ options() {
     grep -o -- '--*[a-z][a-z-]*' | grep -v -- '^--help$\|^-h$'
 }
 
-# The man page as man shows it, lines unbroken; a command's options are the tags of its section.
-LC_ALL=C.UTF-8 MANWIDTH=1000 man -l "$man_page" | col -b >"$work/man.txt"
+# The man page as man shows it into a file (plain text), lines unbroken; a command's options are
+# the tags of its section.
+LC_ALL=C.UTF-8 MANWIDTH=1000 man -l "$man_page" >"$work/man.txt"
 man_tags() { # COMMAND: the tag lines of COMMAND OPTIONS
   section=$(printf '%s OPTIONS' "$1" | tr '[:lower:]' '[:upper:]')
   sed -n "/^$section\$/,/^[A-Z]/p" "$work/man.txt" | grep '^       -' || true
