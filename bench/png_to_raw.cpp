@@ -9,10 +9,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: png_to_raw IN.png OUT.raw\n");
     return 2;
   }
-  std::string error;
-  const auto image = png::ReadPalettePng(argv[1], error);
-  if (!image || image->palette.size() != 16) {
-    std::fprintf(stderr, "png_to_raw: %s\n", error.c_str());
+  const auto image = png::ReadPalettePng(argv[1]);
+  if (!image) {
+    std::fprintf(stderr, "png_to_raw: %s\n", image.error().c_str());
+    return 1;
+  }
+  if (image->palette.size() != 16) {
+    std::fprintf(stderr, "png_to_raw: %s has %zu colours, not 16\n", argv[1],
+                 image->palette.size());
     return 1;
   }
   std::FILE* out = std::fopen(argv[2], "wb");

@@ -1,7 +1,7 @@
 # varnok52_install_gzipped(FILE DESTINATION [RENAME NAME]): installs FILE as NAME.gz (NAME is
 # FILE's own name by default), compressed as Debian wants man pages and changelogs: best
 # compression, and neither name nor time stored, so the bytes depend on the content alone.
-find_program(VARNOK52_GZIP gzip REQUIRED)
+varnok52_require_program(VARNOK52_GZIP gzip gzip)
 function(varnok52_install_gzipped file destination)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "RENAME" "")
   get_filename_component(name ${file} NAME)

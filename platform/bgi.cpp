@@ -98,19 +98,21 @@ void InitGraph(std::int16_t& graphDriver, std::int16_t& graphMode, const char* /
     graphDriver = bgi::ErrorInvalidMode;
     return;
   }
-  std::string reason;
   if (library.headless) {
     mode->width = library.headless->width;
     mode->height = library.headless->height;
     library.device = device::MakeHeadlessDevice(library.headless->onWait);
-    library.device->Open(reason);
+    [[maybe_unused]] const platform::Result<> opened = library.device->Open();  // always opens
   } else {
-    library.device = device::OpenFirstDevice(reason);
-  }
-  if (!library.device) {
-    std::fprintf(stderr, "%s: no display: %s\n", program_invocation_short_name, reason.c_str());
-    graphDriver = bgi::ErrorNotDetected;
-    return;
+    platform::Result<std::unique_ptr<device::Device>> opened = device::OpenFirstDevice();
+    if (!opened) {
+      // The library's own interface knows only the error code: the reason goes to standard error.
+      std::fprintf(stderr, "%s: no display: %s\n", program_invocation_short_name,
+                   opened.error().c_str());
+      graphDriver = bgi::ErrorNotDetected;
+      return;
+    }
+    library.device = std::move(*opened);
   }
   vga::SetGraphicsMode(vga::TheAdapter, mode->width, mode->height);
   library.currentColour = static_cast<std::uint8_t>(mode->colours - 1);

@@ -23,8 +23,8 @@ constexpr int SymbolicLinkLimit = 40;  // as the kernel's own path walk
 constexpr std::array EndingSignals = {SIGINT, SIGTERM, SIGHUP};
 constexpr int NameAttempts = 100;
 
-std::string Failure(const std::string& path, int error) {
-  return "cannot write " + path + ": " + std::strerror(error);
+platform::Error Failure(const std::string& name, int error) {
+  return {"cannot write " + name + ": " + std::strerror(error)};
 }
 
 std::string FolderOf(const std::string& path) {
@@ -313,12 +313,15 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
   return true;
 }
 
-bool WriteFileWhole(const std::string& path, std::span<const std::uint8_t> bytes,
-                    std::string& error) {
+platform::Result<> WriteFileWhole(const std::string& path, std::span<const std::uint8_t> bytes) {
   const FileSizeLimitFails limited;
-  const int problem = Write(path, bytes);
-  if (problem != 0) error = Failure(path, problem);
-  return problem == 0;
+  if (const int problem = Write(path, bytes)) return Failure(path, problem);
+  return platform::Done{};
+}
+
+platform::Result<> WriteStandardOutput(std::span<const std::uint8_t> bytes) {
+  if (!WriteAll(STDOUT_FILENO, bytes)) return Failure("standard output", errno);
+  return platform::Done{};
 }
 
 }  // namespace output

@@ -5,10 +5,12 @@
 #include <span>
 #include <string>
 
+#include "platform/result.h"
+
 namespace output {
 
-// Writes `bytes` where a shell's `>` would send them, whole or not at all. False, with `error` set
-// to one line, on any failure.
+// Writes `bytes` where a shell's `>` would send them, whole or not at all; on any failure, one
+// line ("cannot write PATH: REASON").
 //  - /dev/stdin, /dev/stdout, /dev/stderr, /dev/fd/N and /proc/self/fd/N are the descriptor as it
 //    stands: written at its offset (appending if it appends), never truncated or replaced.
 //  - Symbolic links are followed to their target, which is created if missing.
@@ -22,11 +24,15 @@ namespace output {
 //    leave it part-written).
 //  - Anything else that exists (a device, a pipe) is written to directly.
 // A file-size limit fails the write ("File too large") instead of killing the program.
-bool WriteFileWhole(const std::string& path, std::span<const std::uint8_t> bytes,
-                    std::string& error);
+platform::Result<> WriteFileWhole(const std::string& path, std::span<const std::uint8_t> bytes);
 
-// Writes all of `bytes` to an open descriptor, retrying short writes; a file-size limit fails it
-// with EFBIG rather than raising SIGXFSZ. A reader that has gone raises SIGPIPE as usual.
+// Writes `bytes` to standard output as it stands, never replacing it ("cannot write standard
+// output: REASON").
+platform::Result<> WriteStandardOutput(std::span<const std::uint8_t> bytes);
+
+// The primitive under both, for the platform's own streams (the terminal's): all of `bytes` to an
+// open descriptor, retrying short writes; false with errno set, as write(2). A file-size limit
+// fails it with EFBIG rather than raising SIGXFSZ. A reader that has gone raises SIGPIPE as usual.
 bool WriteAll(int fd, std::span<const std::uint8_t> bytes);
 
 }  // namespace output

@@ -88,9 +88,8 @@ class DemoScreenTest : public ::testing::Test {
     const std::string path = directory_->path() + "/demo.png";
     const test::ProcessResult result = test::RunTool({"screenshot", path});
     ASSERT_EQ(result.exitStatus, 0) << result.err;
-    std::string error;
-    auto image = png::ReadPalettePng(path, error);
-    ASSERT_TRUE(image) << error;
+    auto image = png::ReadPalettePng(path);
+    ASSERT_TRUE(image) << image.error();
     screen_ = std::make_unique<png::PalettePngImage>(std::move(*image));
   }
   static void TearDownTestSuite() {
@@ -186,9 +185,8 @@ TEST_F(DemoScreenTest, EqualsTheGoldenPicture) {
     std::filesystem::copy_file(actual, golden, std::filesystem::copy_options::overwrite_existing);
     GTEST_SKIP() << "golden picture rewritten: look at it before committing";
   }
-  std::string error;
-  const auto expected = png::ReadPalettePng(golden, error);
-  ASSERT_TRUE(expected) << error;
+  const auto expected = png::ReadPalettePng(golden);
+  ASSERT_TRUE(expected) << expected.error();
   if (expected->indices == screen_->indices && expected->palette == screen_->palette) return;
 
   // Keep the actual picture and a diff (changed pixels white) beside the build for a look.
@@ -201,7 +199,7 @@ TEST_F(DemoScreenTest, EqualsTheGoldenPicture) {
   }
   vga::ScreenPalette blackWhite{};
   blackWhite[15] = {255, 255, 255};
-  const auto diffPng = png::EncodePalettePng(diff, blackWhite, error);
+  const auto diffPng = png::EncodePalettePng(diff, blackWhite);
   if (diffPng) {
     std::ofstream(std::string(VARNOK52_TEST_OUTPUT_DIR) + "/demo-diff.png", std::ios::binary)
         .write(reinterpret_cast<const char*>(diffPng->data()),

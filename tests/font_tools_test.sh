@@ -1,10 +1,11 @@
 #!/bin/sh
 # The exported BDF font in the tools people already have: bdftopcf compiles it, FontForge reads
 # its 63 glyphs, and netpbm's pbmtext draws a line with it exactly as `varnok52 render` does.
-# Usage: font_tools_test.sh VARNOK52
+# Usage: font_tools_test.sh VARNOK52 PYTHON
 set -eu
 tool=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-for needed in bdftopcf pbmtext pnmcrop pngtopam pgmtopbm pnminvert pamtopnm file /usr/bin/python3; do
+python=$2
+for needed in bdftopcf pbmtext pnmcrop pngtopam pgmtopbm pnminvert pamtopnm file "$python"; do
   command -v "$needed" >/dev/null || { echo "FAIL: $needed is missing" >&2; exit 1; }
 done
 work=$(mktemp -d)
@@ -21,7 +22,7 @@ if [ -s bdftopcf.err ]; then
 fi
 file font.pcf | grep -q "X11 Portable Compiled Font" || { echo "FAIL: no PCF written" >&2; exit 1; }
 
-glyphs=$(/usr/bin/python3 -c '
+glyphs=$("$python" -c '
 import sys, fontforge
 font = fontforge.open(sys.argv[1])
 print(sum(1 for _ in font.glyphs()))

@@ -39,21 +39,21 @@ std::string ReadAll(const std::string& path) {
   return content.str();
 }
 
-bool WriteText(const std::string& path, const std::string& text, std::string& error) {
-  return output::WriteFileWhole(
-      path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, error);
+platform::Result<> WriteText(const std::string& path, const std::string& text) {
+  return output::WriteFileWhole(path,
+                                {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
 TEST(PalettePngTest, ReadsBackTheIndicesAndPaletteWritten) {
   test::TemporaryDirectory directory;
   const std::string path = directory.path() + "/small.png";
-  std::string error;
-  const auto bytes = png::EncodePalettePng(SmallPicture(), SomePalette(), error);
-  ASSERT_TRUE(bytes) << error;
-  ASSERT_TRUE(output::WriteFileWhole(path, *bytes, error)) << error;
+  const auto bytes = png::EncodePalettePng(SmallPicture(), SomePalette());
+  ASSERT_TRUE(bytes) << bytes.error();
+  const auto written = output::WriteFileWhole(path, *bytes);
+  ASSERT_TRUE(written) << written.error();
 
-  const auto image = png::ReadPalettePng(path, error);
-  ASSERT_TRUE(image) << error;
+  const auto image = png::ReadPalettePng(path);
+  ASSERT_TRUE(image) << image.error();
   EXPECT_EQ(image->width, 7);
   EXPECT_EQ(image->height, 3);
   EXPECT_EQ(image->indices, SmallPicture().pixels);
@@ -68,9 +68,8 @@ TEST(PalettePngTest, ReadsBackTheIndicesAndPaletteWritten) {
 TEST(OutputFileTest, ReplacesAnExistingFileAndLeavesNoTemporaryFile) {
   test::TemporaryDirectory directory;
   const std::string path = directory.path() + "/out.txt";
-  std::string error;
-  ASSERT_TRUE(WriteText(path, "first", error)) << error;
-  ASSERT_TRUE(WriteText(path, "second", error)) << error;
+  ASSERT_TRUE(WriteText(path, "first"));
+  ASSERT_TRUE(WriteText(path, "second"));
   EXPECT_EQ(ReadAll(path), "second");
   EXPECT_EQ(directory.Entries(), std::vector<std::string>{"out.txt"});
 }
@@ -79,24 +78,24 @@ TEST(OutputFileTest, ReplacesTheFileBehindASymbolicLink) {
   test::TemporaryDirectory directory;
   const std::string target = directory.path() + "/target.txt";
   const std::string link = directory.path() + "/link.txt";
-  std::string error;
-  ASSERT_TRUE(WriteText(target, "old", error));
+  ASSERT_TRUE(WriteText(target, "old"));
   std::filesystem::create_symlink(target, link);
-  ASSERT_TRUE(WriteText(link, "new", error)) << error;
+  ASSERT_TRUE(WriteText(link, "new"));
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(ReadAll(target), "new");
 }
 
 TEST(OutputFileTest, FailuresSayWhyAndLeaveNothingBehind) {
   test::TemporaryDirectory directory;
-  std::string error;
   const std::string missing = directory.path() + "/no/such/folder/x.png";
-  EXPECT_FALSE(WriteText(missing, "data", error));
-  EXPECT_EQ(error, "cannot write " + missing + ": No such file or directory");
+  const auto intoMissing = WriteText(missing, "data");
+  ASSERT_FALSE(intoMissing);
+  EXPECT_EQ(intoMissing.error(), "cannot write " + missing + ": No such file or directory");
   EXPECT_TRUE(directory.Entries().empty());
 
-  EXPECT_FALSE(WriteText("/dev/full", "data", error));
-  EXPECT_EQ(error, "cannot write /dev/full: No space left on device");
+  const auto full = WriteText("/dev/full", "data");
+  ASSERT_FALSE(full);
+  EXPECT_EQ(full.error(), "cannot write /dev/full: No space left on device");
   struct stat status {};
   ASSERT_EQ(stat("/dev/full", &status), 0);
   EXPECT_TRUE(S_ISCHR(status.st_mode));  // written to, never replaced
@@ -108,8 +107,7 @@ TEST(OutputFileTest, WritesIntoAPipeDirectly) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   std::string received;
   std::thread reader([&] { received = ReadAll(fifo); });
-  std::string error;
-  EXPECT_TRUE(WriteText(fifo, "through the pipe", error)) << error;
+  EXPECT_TRUE(WriteText(fifo, "through the pipe"));
   reader.join();
   EXPECT_EQ(received, "through the pipe");
 }

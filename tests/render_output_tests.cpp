@@ -428,9 +428,8 @@ TEST(RenderOutputTest, EveryFormatReadsBackToTheRenderersPixels) {
 
       if (format == "png") {
         EXPECT_EQ(result.out, "") << label;
-        std::string error;
-        const auto png = png::ReadPalettePng(path, error);
-        ASSERT_TRUE(png) << label << ": " << error;
+        const auto png = png::ReadPalettePng(path);
+        ASSERT_TRUE(png) << label << ": " << png.error();
         ASSERT_EQ(png->width, expected.width) << label;
         ASSERT_EQ(png->height, expected.height) << label;
         EXPECT_EQ(png->indices, expected.indices) << label;
@@ -477,10 +476,9 @@ png::PalettePngImage RenderPng(std::vector<std::string> args, std::string* err =
   const test::ProcessResult result = test::RunTool(args);
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   if (err) *err = result.err;
-  std::string error;
-  const auto png = png::ReadPalettePng(path, error);
-  EXPECT_TRUE(png) << error;
-  return png.value_or(png::PalettePngImage{});
+  const auto png = png::ReadPalettePng(path);
+  EXPECT_TRUE(png) << png.error();
+  return png ? *png : png::PalettePngImage{};
 }
 
 TEST(RenderOutputTest, CharactersWithoutGlyphAreNamedOnceUnlessQuiet) {

@@ -26,9 +26,8 @@ struct Picture {
 };
 
 Picture ReadPicture(const std::string& path) {
-  std::string error;
-  const auto image = png::ReadPalettePng(path, error);
-  EXPECT_TRUE(image) << error;
+  const auto image = png::ReadPalettePng(path);
+  EXPECT_TRUE(image) << image.error();
   Picture picture;
   if (!image) return picture;
   picture.width = image->width;

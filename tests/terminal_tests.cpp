@@ -138,9 +138,8 @@ TEST(KittyTest, SendsTheHeadlessPngExactlyInChunksOf4096AtMost) {
   std::ifstream file(path, std::ios::binary);
   const std::vector<std::uint8_t> headless((std::istreambuf_iterator<char>(file)), {});
 
-  std::string error;
-  const auto png = png::EncodePalettePng(DemoScreen().framebuffer, DemoScreen().palette, error);
-  ASSERT_TRUE(png) << error;
+  const auto png = png::EncodePalettePng(DemoScreen().framebuffer, DemoScreen().palette);
+  ASSERT_TRUE(png) << png.error();
   const std::vector<KittyChunk> chunks = KittyChunks(terminal::KittyImage(*png, {7, false}));
 
   ASSERT_GT(chunks.size(), 1u);
@@ -374,10 +373,9 @@ DecodedImage DecodeKittyImage(const std::string& data) {
   const std::string path = directory.path() + "/shown.png";
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-  std::string error;
-  const auto decoded = png::ReadPalettePng(path, error);
+  const auto decoded = png::ReadPalettePng(path);
   if (!decoded) {
-    ADD_FAILURE() << error;
+    ADD_FAILURE() << decoded.error();
     return image;
   }
   image.width = decoded->width;
@@ -706,10 +704,9 @@ TEST(TerminalPictureTest, EveryPictureSizeFitsEveryTerminalAndShowsThePicture) {
               window.columns, window.rows,
               window.pixelsReported ? static_cast<int>(window.columns * ReportedCellWidth) : 0,
               window.pixelsReported ? static_cast<int>(window.rows * ReportedCellHeight) : 0};
-          std::string error;
           const auto shown = terminal::PictureFor(capabilities, size, picture.framebuffer,
-                                                  picture.palette, 0, false, error);
-          ASSERT_TRUE(shown) << error;
+                                                  picture.palette, 0, false);
+          ASSERT_TRUE(shown) << shown.error();
           EXPECT_LE(shown->rows + 1, window.rows);
           EXPECT_LE(shown->columns, window.columns);
           if (mode.graphics == terminal::Graphics::Symbols) {
@@ -743,11 +740,10 @@ TEST(TerminalPictureTest, TransparentBackgroundLeavesColourZeroToTheTerminal) {
           window.pixelsReported ? static_cast<int>(window.rows * ReportedCellHeight) : 0};
       const auto show = [&](terminal::Capabilities capabilities, bool transparent) {
         capabilities.depth = terminal::ColourDepth::Direct;
-        std::string error;
         auto shown = terminal::PictureFor(capabilities, size, picture.framebuffer, picture.palette,
-                                          0, transparent, error);
-        EXPECT_TRUE(shown) << error;
-        return shown.value_or(terminal::TerminalPicture{});
+                                          0, transparent);
+        EXPECT_TRUE(shown) << shown.error();
+        return shown ? *shown : terminal::TerminalPicture{};
       };
       const std::string where = std::to_string(width) + "x" + std::to_string(height) + " in " +
                                 std::to_string(window.columns) + "x" + std::to_string(window.rows);
@@ -1101,9 +1097,10 @@ TEST(KeyReaderTest, KeptKeysComeFirstAWakeWinsOverAnyKeyAndHangUpEndsTheWait) {
   vga::Framebuffer canvas;
   vga::ResetFramebuffer(canvas, width, height);
   vga::FillSpan(canvas, 0, width - 1, height / 2, 15);
-  std::string error;
-  const bool ok =
-      terminal::ShowPictureInTerminal(canvas, DemoScreen().palette, std::nullopt, false, error);
+  const auto shownResult =
+      terminal::ShowPictureInTerminal(canvas, DemoScreen().palette, std::nullopt, false);
+  const bool ok = static_cast<bool>(shownResult);
+  const std::string error = ok ? "" : shownResult.error();
   termios after{};
   tcgetattr(STDIN_FILENO, &after);
   ASSERT_EQ(write(STDOUT_FILENO, "END", 3), 3);
@@ -1145,10 +1142,9 @@ TEST(ShowPictureTest, PrintsOnceInTheBestModeScaledToFitAndLeavesTheTerminalAsIt
   int sink[2];
   if (pipe(sink) != 0) std::exit(4);
   dup2(sink[1], STDOUT_FILENO);
-  std::string error;
-  const bool shown = terminal::ShowPictureInTerminal(DemoScreen().framebuffer, DemoScreen().palette,
-                                                     std::nullopt, false, error);
-  std::exit(!shown && error == "standard output is not a terminal" ? 0 : 3);
+  const auto shown = terminal::ShowPictureInTerminal(DemoScreen().framebuffer, DemoScreen().palette,
+                                                     std::nullopt, false);
+  std::exit(!shown && shown.error() == "standard output is not a terminal" ? 0 : 3);
 }
 
 TEST(ShowPictureTest, FailsWithOneLineWhenStandardOutputIsNoTerminal) {

@@ -15,11 +15,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string font = tools::BdfFont(argv[1]);
-  std::string error;
-  if (!output::WriteFileWhole(
-          argv[2], std::span(reinterpret_cast<const std::uint8_t*>(font.data()), font.size()),
-          error)) {
-    std::fprintf(stderr, "varnok52-bdf: %s\n", error.c_str());
+  const platform::Result<> written = output::WriteFileWhole(
+      argv[2], std::span(reinterpret_cast<const std::uint8_t*>(font.data()), font.size()));
+  if (!written) {
+    std::fprintf(stderr, "varnok52-bdf: %s\n", written.error().c_str());
     return 1;
   }
   return 0;

@@ -1,11 +1,7 @@
 #include "tools/command_line.h"
 
-#include <unistd.h>
-
-#include <cctype>
-#include <cerrno>
 #include <charconv>
-#include <cstring>
+#include <limits>
 #include <optional>
 
 #include "platform/output_file.h"
@@ -22,70 +18,98 @@ std::optional<T> WholeNumber(std::string_view text) {
   return value;
 }
 
+// The range of a signed 16-bit number, as the errors say it.
+std::string Int16Range() {
+  return "from " + std::to_string(std::numeric_limits<std::int16_t>::min()) + " to " +
+         std::to_string(std::numeric_limits<std::int16_t>::max());
+}
+
 }  // namespace
 
 std::string Quoted(const std::string& text) {
   return "\"" + text + "\"";
 }
 
-std::int16_t ParseInt16(std::string_view option, const std::string& text) {
-  const auto value = WholeNumber<std::int16_t>(text);
-  if (!value) {
-    throw UsageError(std::string(option) + ": expected a whole number from -32768 to 32767, got " +
-                     Quoted(text));
-  }
-  return *value;
+Option FlagOption(std::vector<std::string> names, std::string help, std::function<void()> set) {
+  return {std::move(names), "", "", std::move(help), [set = std::move(set)](const std::string&) {
+            set();
+            return true;
+          }};
 }
 
-Point16 ParsePoint(std::string_view option, const std::string& text) {
-  const auto comma = text.find(',');
-  const std::string_view whole(text);
-  const auto x = WholeNumber<std::int16_t>(whole.substr(0, comma));
-  const auto y = comma == std::string::npos ? std::nullopt
-                                            : WholeNumber<std::int16_t>(whole.substr(comma + 1));
-  if (!x || !y) {
-    throw UsageError(std::string(option) +
-                     ": expected X,Y with whole numbers from -32768 to 32767, got " + Quoted(text));
-  }
-  return {*x, *y};
+ValueKind<std::int16_t> Int16Value(std::string name) {
+  return {std::move(name), "a whole number " + Int16Range(), WholeNumber<std::int16_t>};
 }
 
-CanvasSize ParseCanvasSize(std::string_view option, const std::string& text) {
-  const auto cross = text.find('x');
-  const std::string_view whole(text);
-  const auto isDigits = [](std::string_view part) {
-    if (part.empty()) return false;
-    for (const char c : part) {
-      if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-    }
-    return true;
-  };
-  if (cross == std::string::npos || !isDigits(whole.substr(0, cross)) ||
-      !isDigits(whole.substr(cross + 1))) {
-    throw UsageError(std::string(option) + ": expected WxH, got " + Quoted(text));
+ValueKind<int> RangeValue(int least, int most) {
+  return {"N", "a whole number from " + std::to_string(least) + " to " + std::to_string(most),
+          [least, most](const std::string& text) -> std::optional<int> {
+            const auto value = WholeNumber<int>(text);
+            if (!value || *value < least || *value > most) return std::nullopt;
+            return value;
+          }};
+}
+
+ValueKind<Point16> PointValue() {
+  return {"X,Y", "X,Y with whole numbers " + Int16Range(),
+          [](const std::string& text) -> std::optional<Point16> {
+            const auto comma = text.find(',');
+            if (comma == std::string::npos) return std::nullopt;
+            const std::string_view whole(text);
+            const auto x = WholeNumber<std::int16_t>(whole.substr(0, comma));
+            const auto y = WholeNumber<std::int16_t>(whole.substr(comma + 1));
+            if (!x || !y) return std::nullopt;
+            return Point16{*x, *y};
+          }};
+}
+
+ValueKind<CanvasSize> CanvasSizeValue() {
+  return {"WxH", "WxH, each 1 to " + std::to_string(MaxCanvasSide),
+          [](const std::string& text) -> std::optional<CanvasSize> {
+            const auto cross = text.find('x');
+            if (cross == std::string::npos) return std::nullopt;
+            const std::string_view whole(text);
+            // Digits only: from_chars would take a sign.
+            const auto side = [](std::string_view part) -> std::optional<int> {
+              if (part.empty() || part.find_first_not_of("0123456789") != std::string::npos) {
+                return std::nullopt;
+              }
+              const auto value = WholeNumber<int>(part);
+              if (!value || *value < 1 || *value > MaxCanvasSide) return std::nullopt;
+              return value;
+            };
+            const auto width = side(whole.substr(0, cross));
+            const auto height = side(whole.substr(cross + 1));
+            if (!width || !height) return std::nullopt;
+            return CanvasSize{*width, *height};
+          }};
+}
+
+ValueKind<std::string> OutputValue() {
+  return {"FILE", "a file name, or - for standard output",
+          [](const std::string& text) -> std::optional<std::string> {
+            if (text.empty()) return std::nullopt;
+            return text;
+          }};
+}
+
+std::string ChoiceName(const std::vector<std::string>& names) {
+  std::string joined;
+  for (const std::string& name : names) joined += (joined.empty() ? "" : "|") + name;
+  return joined;
+}
+
+std::string ChoiceList(const std::vector<std::string>& names) {
+  std::string joined;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) joined += i + 1 == names.size() ? " or " : ", ";
+    joined += names[i];
   }
-  const auto width = WholeNumber<int>(whole.substr(0, cross));
-  const auto height = WholeNumber<int>(whole.substr(cross + 1));
-  const auto inRange = [](std::optional<int> side) {
-    return side && *side >= 1 && *side <= MaxCanvasSide;
-  };
-  if (!inRange(width) || !inRange(height)) {
-    throw UsageError(std::string(option) + ": width and height must be 1 to " +
-                     std::to_string(MaxCanvasSide) + ", got " + Quoted(text));
-  }
-  return {*width, *height};
+  return joined;
 }
 
 void WriteOutput(const std::string& path, std::span<const std::uint8_t> bytes) {
-  if (path == "-") {
-    // Straight to the descriptor: whatever standard output is, it is never replaced.
-    if (!output::WriteAll(STDOUT_FILENO, bytes)) {
-      throw Failure(std::string("cannot write standard output: ") + std::strerror(errno));
-    }
-    return;
-  }
-  std::string error;
-  if (!output::WriteFileWhole(path, bytes, error)) throw Failure(error);
+  Succeeded(path == "-" ? output::WriteStandardOutput(bytes) : output::WriteFileWhole(path, bytes));
 }
 
 }  // namespace tools

@@ -1,12 +1,19 @@
-// What the varnok52 commands share: their two kinds of error and the option values they parse.
+// What the varnok52 commands share: their two kinds of error, the kinds of option value they
+// read and where their output goes.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
-#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
+#include "platform/result.h"
+#include "tools/command_parser.h"
 #include "tools/text_picture.h"
 
 namespace tools {
@@ -27,17 +34,75 @@ class Failure : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The value of a platform call that succeeded, else a Failure with its message.
+template <typename T>
+T Succeeded(platform::Result<T> result) {
+  if (!result) throw Failure(result.error());
+  return std::move(*result);
+}
+
 // `text` in double quotes, as the error messages show what the user gave.
 std::string Quoted(const std::string& text);
 
-// `text` as a signed 16-bit number, or a UsageError naming `option`.
-std::int16_t ParseInt16(std::string_view option, const std::string& text);
+// How an option's value is read, said once: its name in the help ("N"), what it must be (the
+// words of the errors for a missing or wrong one) and the reading, nothing for a value that is
+// not that.
+template <typename T>
+struct ValueKind {
+  std::string name;
+  std::string expects;
+  std::function<std::optional<T>(const std::string& text)> read;
+};
+
+// An option taking a value of `kind`; `store` gets the value read. Adding an option to a command
+// is one of these (or a FlagOption) in its list.
+template <typename T>
+Option ValueOption(std::vector<std::string> names, ValueKind<T> kind, std::string help,
+                   std::type_identity_t<std::function<void(T)>> store) {
+  return {std::move(names), std::move(kind.name), std::move(kind.expects), std::move(help),
+          [read = std::move(kind.read), store = std::move(store)](const std::string& text) {
+            std::optional<T> value = read(text);
+            if (value) store(std::move(*value));
+            return value.has_value();
+          }};
+}
+
+// An option without a value.
+Option FlagOption(std::vector<std::string> names, std::string help, std::function<void()> set);
+
+// A signed 16-bit number, "N" or `name` in help.
+ValueKind<std::int16_t> Int16Value(std::string name = "N");
+
+// A whole number from `least` to `most`.
+ValueKind<int> RangeValue(int least, int most);
 
 // "X,Y", both signed 16-bit.
-Point16 ParsePoint(std::string_view option, const std::string& text);
+ValueKind<Point16> PointValue();
 
 // "WxH", each 1 to MaxCanvasSide.
-CanvasSize ParseCanvasSize(std::string_view option, const std::string& text);
+ValueKind<CanvasSize> CanvasSizeValue();
+
+// A file to write, "-" for standard output (see WriteOutput); never empty.
+ValueKind<std::string> OutputValue();
+
+// "a", "b" or "c" in help and errors as "a|b|c" and "a, b or c".
+std::string ChoiceName(const std::vector<std::string>& names);
+std::string ChoiceList(const std::vector<std::string>& names);
+
+// One of `choices`, each a name and what it stands for; `name` is the value's name in help (by
+// default the names themselves, "a|b|c").
+template <typename T>
+ValueKind<T> ChoiceValue(std::vector<std::pair<std::string, T>> choices, std::string name = "") {
+  std::vector<std::string> names;
+  for (const auto& choice : choices) names.push_back(choice.first);
+  return {name.empty() ? ChoiceName(names) : std::move(name), ChoiceList(names),
+          [choices = std::move(choices)](const std::string& text) -> std::optional<T> {
+            for (const auto& [choiceName, meaning] : choices) {
+              if (choiceName == text) return meaning;
+            }
+            return std::nullopt;
+          }};
+}
 
 // `bytes` to `path` whole or not at all; "-" is standard output. A Failure when that fails.
 void WriteOutput(const std::string& path, std::span<const std::uint8_t> bytes);

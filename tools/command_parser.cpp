@@ -188,7 +188,9 @@ int Run(const Command& command, const std::vector<std::string>& args,
       if (i + 1 == args.size()) throw UsageError(name + ": expected " + option->expects);
       value = args[++i];
     }
-    option->set(*value);
+    if (!option->set(*value)) {
+      throw UsageError(name + ": expected " + option->expects + ", got " + Quoted(*value));
+    }
   }
 
   if (command.name == HelpCommand.name) {

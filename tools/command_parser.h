@@ -8,12 +8,16 @@
 
 namespace tools {
 
+// An option, said once: the help shows its names, value and explanation, and a missing or wrong
+// value is the error "NAME: expected EXPECTS[, got "VALUE"]" with NAME as the user wrote it.
+// tools/command_line.h makes them from the value kinds the commands share.
 struct Option {
-  std::vector<std::string> names;  // "-o", "--output"; the first long one is the option's name
+  std::vector<std::string> names;  // "-o", "--output"
   std::string value;               // its value's name in help ("FILE"), empty for a flag
-  std::string expects;             // what the value must be, for the error when it is missing
+  std::string expects;             // what the value must be ("a whole number from 1 to 16")
   std::string help;
-  std::function<void(const std::string& value)> set;  // a flag's value is empty
+  // Takes the value (empty for a flag); false when it is not what `expects` says.
+  std::function<bool(const std::string& value)> set;
 };
 
 struct Command {

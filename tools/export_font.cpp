@@ -2,8 +2,9 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "tools/command_line.h"
 #include "tools/font_files.h"
@@ -11,13 +12,11 @@
 namespace tools {
 namespace {
 
-std::string FormatNames() {
-  std::string names;
-  for (std::size_t i = 0; i < FontFiles.size(); ++i) {
-    if (i > 0) names += i + 1 == FontFiles.size() ? " or " : ", ";
-    names += FontFiles[i].format;
-  }
-  return names;
+// The formats by name, BDF first.
+ValueKind<const FontFile*> FormatValue() {
+  std::vector<std::pair<std::string, const FontFile*>> formats;
+  for (const FontFile& file : FontFiles) formats.emplace_back(file.format, &file);
+  return ChoiceValue(std::move(formats), "FORMAT");
 }
 
 }  // namespace
@@ -36,16 +35,13 @@ Command ExportCommand() {
       .maxOperands = 0,
       .options =
           {
-              {{"--format"},
-               "FORMAT",
-               FormatNames(),
-               "Font format: bdf (default), pcf, otb (bitmap OpenType), ttf or woff2.",
-               [arguments](const std::string& value) { arguments->format = value; }},
-              {{"-o", "--output"},
-               "FILE",
-               "a file name, or - for standard output",
-               "File to write, - for standard output (default).",
-               [arguments](const std::string& value) { arguments->output = value; }},
+              ValueOption({"--format"}, FormatValue(),
+                          "Font format: bdf (default), pcf, otb (bitmap OpenType), ttf or woff2.",
+                          [arguments](const FontFile* file) { arguments->file = file; }),
+              ValueOption(
+                  {"-o", "--output"}, OutputValue(),
+                  "File to write, - for standard output (default).",
+                  [arguments](std::string output) { arguments->output = std::move(output); }),
           },
       .footer = "",
       .run = [arguments](const std::vector<std::string>&) { Export(*arguments); },
@@ -53,19 +49,13 @@ Command ExportCommand() {
 }
 
 void Export(const ExportArguments& arguments) {
-  const auto file = std::find_if(FontFiles.begin(), FontFiles.end(), [&](const FontFile& font) {
-    return font.format == arguments.format;
-  });
-  if (file == FontFiles.end()) {
-    throw UsageError("--format: expected " + FormatNames() + ", got " + Quoted(arguments.format));
-  }
-  if (arguments.output.empty()) throw UsageError("-o: expected a file name");
+  const FontFile& file = *arguments.file;
   // Only BDF is text; the others would fill the terminal with control bytes.
-  if (arguments.output == "-" && file->format != "bdf" && isatty(STDOUT_FILENO)) {
-    throw UsageError("standard output is a terminal: give -o FILE for the " + arguments.format +
-                     " font, or redirect it");
+  if (arguments.output == "-" && file.format != "bdf" && isatty(STDOUT_FILENO)) {
+    throw UsageError("standard output is a terminal: give -o FILE for the " +
+                     std::string(file.format) + " font, or redirect it");
   }
-  WriteOutput(arguments.output, file->bytes);
+  WriteOutput(arguments.output, file.bytes);
 }
 
 }  // namespace tools

@@ -5,11 +5,12 @@
 #include <string>
 
 #include "tools/command_parser.h"
+#include "tools/font_files.h"
 
 namespace tools {
 
 struct ExportArguments {
-  std::string format = "bdf";
+  const FontFile* file = &FontFiles[0];  // BDF
   std::string output = "-";
 };
 

@@ -9,7 +9,6 @@
 namespace tools {
 
 void CheckPictureOutput(const std::optional<std::string>& output) {
-  if (output && output->empty()) throw UsageError("-o: expected a file name");
   if (!output && !isatty(STDOUT_FILENO)) {
     throw UsageError("standard output is not a terminal: give -o FILE, or -o - for the PNG there");
   }
@@ -17,16 +16,11 @@ void CheckPictureOutput(const std::optional<std::string>& output) {
 
 void PresentPicture(const vga::Framebuffer& pixels, const vga::ScreenPalette& colours,
                     const std::optional<std::string>& output) {
-  std::string error;
   if (!output) {
-    if (!terminal::ShowPictureInTerminal(pixels, colours, std::nullopt, false, error)) {
-      throw Failure(error);
-    }
+    Succeeded(terminal::ShowPictureInTerminal(pixels, colours, std::nullopt, false));
     return;
   }
-  const auto png = png::EncodePalettePng(pixels, colours, error);
-  if (!png) throw Failure(error);
-  WriteOutput(*output, *png);
+  WriteOutput(*output, Succeeded(png::EncodePalettePng(pixels, colours)));
 }
 
 }  // namespace tools

@@ -8,8 +8,8 @@
 
 namespace tools {
 
-// Before anything is drawn: a UsageError when `output` names no file, or when there is none and
-// standard output is no terminal to show the picture on.
+// Before anything is drawn: a UsageError when there is no `output` and standard output is no
+// terminal to show the picture on.
 void CheckPictureOutput(const std::optional<std::string>& output);
 
 // `pixels` through `colours` as a palette PNG to `output`, or shown in the terminal when there is

@@ -3,10 +3,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <sstream>
 
 #include "platform/devices/terminal/terminal.h"
 #include "platform/png/palette_png.h"
@@ -16,46 +16,30 @@
 namespace tools {
 namespace {
 
-enum class Format { Png, Txt, Ansi, Svg };
-
-Palette ParsePalette(const std::string& text) {
-  if (text == "grey") return Palette::Grey;
-  if (text == "vga") return Palette::Vga;
-  throw UsageError("--palette: expected grey or vga, got " + Quoted(text));
+// "#RRGGBB".
+ValueKind<vga::Rgb8> InkValue() {
+  return {
+      "#RRGGBB", "a colour as #RRGGBB", [](const std::string& text) -> std::optional<vga::Rgb8> {
+        const bool isHex = text.size() == 7 && text[0] == '#' &&
+                           text.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
+        if (!isHex) return std::nullopt;
+        const auto channel = [&](std::size_t at) {
+          return static_cast<std::uint8_t>(std::stoi(text.substr(at, 2), nullptr, 16));
+        };
+        return vga::Rgb8{channel(1), channel(3), channel(5)};
+      }};
 }
 
-Format ParseFormat(const std::string& text) {
-  if (text == "png") return Format::Png;
-  if (text == "txt") return Format::Txt;
-  if (text == "ansi") return Format::Ansi;
-  if (text == "svg") return Format::Svg;
-  throw UsageError("--format: expected png, txt, ansi or svg, got " + Quoted(text));
-}
-
-bool ParseBackground(const std::string& text) {
-  if (text == "transparent") return true;
-  if (text == "opaque") return false;
-  throw UsageError("--background: expected transparent or opaque, got " + Quoted(text));
-}
-
-int ParseScale(const std::string& text) {
-  int scale = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), scale);
-  if (error != std::errc{} || end != text.data() + text.size() || scale < 1 || scale > MaxScale) {
-    throw UsageError("--scale: expected a whole number from 1 to " + std::to_string(MaxScale) +
-                     ", got " + Quoted(text));
+// The terminal's modes, by the names its list gives them ("kitty, sixel, ... or ascii").
+ValueKind<terminal::TerminalMode> TerminalModeValue() {
+  std::vector<std::pair<std::string, terminal::TerminalMode>> modes;
+  std::istringstream words{std::string(terminal::TerminalModeNames)};
+  for (std::string word; words >> word;) {
+    if (word == "or") continue;
+    if (word.ends_with(',')) word.pop_back();
+    modes.emplace_back(word, *terminal::ParseTerminalMode(word));
   }
-  return scale;
-}
-
-vga::Rgb8 ParseInk(const std::string& text) {
-  const bool isHex = text.size() == 7 && text[0] == '#' &&
-                     text.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
-  if (!isHex) throw UsageError("--ink: expected a colour as #RRGGBB, got " + Quoted(text));
-  const auto channel = [&](std::size_t at) {
-    return static_cast<std::uint8_t>(std::stoi(text.substr(at, 2), nullptr, 16));
-  };
-  return {channel(1), channel(3), channel(5)};
+  return ChoiceValue(std::move(modes));
 }
 
 // All of standard input.
@@ -112,24 +96,16 @@ std::vector<std::uint8_t> Encoded(const TextPicture& picture, Format format) {
     case Format::Png:
       break;
   }
-  std::string error;
-  auto png = png::EncodePalettePng(ScaledPixels(picture), picture.palette, error,
-                                   picture.transparentBackground);
-  if (!png) throw Failure(error);
-  return std::move(*png);
+  return Succeeded(
+      png::EncodePalettePng(ScaledPixels(picture), picture.palette, picture.transparentBackground));
 }
 
 }  // namespace
 
 Command RenderCommand() {
   const auto arguments = std::make_shared<RenderArguments>();
-  const auto into = [arguments](std::string RenderArguments::*field) {
-    return [arguments, field](const std::string& value) { (*arguments).*field = value; };
-  };
-  const auto intoOptional = [arguments](std::optional<std::string> RenderArguments::*field) {
-    return [arguments, field](const std::string& value) { (*arguments).*field = value; };
-  };
-  const std::string int16 = "a whole number from -32768 to 32767";
+  const TextOptions defaults;
+  const std::string side = std::to_string(MaxCanvasSide);
   return {
       .name = "render",
       .summary = "Draw text with the font as a PNG, text art or SVG.",
@@ -144,73 +120,63 @@ Command RenderCommand() {
       .maxOperands = SIZE_MAX,
       .options =
           {
-              {{"--colour", "--color"},
-               "CODE",
-               int16,
-               "Colour code: 0-255 flat, 1000-1255 ramp downwards, 2000-2255 ramp upwards, "
-               "others the current colour (default 15).",
-               into(&RenderArguments::colour)},
-              {{"--spacing"},
-               "N",
-               int16,
-               "Pixels added after each glyph (default 1).",
-               into(&RenderArguments::spacing)},
-              {{"--line-gap"},
-               "N",
-               int16,
-               "Rows between one line of text and the next (default 5).",
-               into(&RenderArguments::lineGap)},
-              {{"--at"},
-               "X,Y",
-               "X,Y with whole numbers from -32768 to 32767",
-               "Pen position of the first glyph (default 0,0).",
-               into(&RenderArguments::at)},
-              {{"--size"},
-               "WxH",
-               "WxH, each 1 to 8192",
-               "Canvas size, up to 8192x8192 (default: just holding the text).",
-               intoOptional(&RenderArguments::size)},
-              {{"--palette"},
-               "grey|vga",
-               "grey or vga",
-               "grey: the demo's grey ramp (default); vga: the mode's standard colours.",
-               into(&RenderArguments::palette)},
-              {{"--ink"},
-               "#RRGGBB",
-               "a colour as #RRGGBB",
-               "Colour shown for colour 15; the grey ramp's greys become shades of it.",
-               intoOptional(&RenderArguments::ink)},
-              {{"--background"},
-               "transparent|opaque",
-               "transparent or opaque",
-               "transparent: colour 0 lets what lies behind show (default opaque).",
-               into(&RenderArguments::background)},
-              {{"--scale"},
-               "N",
-               "a whole number from 1 to 16",
-               "Each pixel drawn N by N, 1 to 16 (default 1).",
-               into(&RenderArguments::scale)},
-              {{"--format"},
-               "png|txt|ansi|svg",
-               "png, txt, ansi or svg",
-               "Output format (default: png with -o; without, the picture shown on a terminal, "
-               "txt into a pipe or file).",
-               intoOptional(&RenderArguments::format)},
-              {{"-o", "--output"},
-               "FILE",
-               "a file name, or - for standard output",
-               "File to write, - for standard output (default: standard output).",
-               intoOptional(&RenderArguments::output)},
-              {{"--terminal-mode"},
-               "kitty|sixel|sextants|blocks|ascii",
-               "kitty, sixel, sextants, blocks or ascii",
-               "How a terminal shows the picture (default: the best it has).",
-               intoOptional(&RenderArguments::terminalMode)},
-              {{"--quiet"},
-               "",
-               "",
-               "Do not name the characters the font has no glyph for.",
-               [arguments](const std::string&) { arguments->quiet = true; }},
+              ValueOption({"--colour", "--color"}, Int16Value("CODE"),
+                          "Colour code: 0-255 flat, 1000-1255 ramp downwards, 2000-2255 ramp "
+                          "upwards, others the current colour (default " +
+                              std::to_string(defaults.colour) + ").",
+                          [arguments](ColourCode code) { arguments->text.colour = code; }),
+              ValueOption({"--spacing"}, Int16Value(),
+                          "Pixels added after each glyph (default " +
+                              std::to_string(defaults.spacing) + ").",
+                          [arguments](std::int16_t spacing) { arguments->text.spacing = spacing; }),
+              ValueOption({"--line-gap"}, Int16Value(),
+                          "Rows between one line of text and the next (default " +
+                              std::to_string(defaults.lineGap) + ").",
+                          [arguments](std::int16_t gap) { arguments->text.lineGap = gap; }),
+              ValueOption({"--at"}, PointValue(),
+                          "Pen position of the first glyph (default " +
+                              std::to_string(defaults.at.x) + "," + std::to_string(defaults.at.y) +
+                              ").",
+                          [arguments](Point16 at) { arguments->text.at = at; }),
+              ValueOption(
+                  {"--size"}, CanvasSizeValue(),
+                  "Canvas size, up to " + side + "x" + side + " (default: just holding the text).",
+                  [arguments](CanvasSize size) { arguments->text.size = size; }),
+              ValueOption({"--palette"},
+                          ChoiceValue<Palette>({{"grey", Palette::Grey}, {"vga", Palette::Vga}}),
+                          "grey: the demo's grey ramp (default); vga: the mode's standard colours.",
+                          [arguments](Palette palette) { arguments->text.palette = palette; }),
+              ValueOption({"--ink"}, InkValue(),
+                          "Colour shown for colour 15; the grey ramp's greys become shades of it.",
+                          [arguments](vga::Rgb8 ink) { arguments->text.ink = ink; }),
+              ValueOption({"--background"},
+                          ChoiceValue<bool>({{"transparent", true}, {"opaque", false}}),
+                          "transparent: colour 0 lets what lies behind show (default opaque).",
+                          [arguments](bool transparent) {
+                            arguments->text.transparentBackground = transparent;
+                          }),
+              ValueOption({"--scale"}, RangeValue(1, MaxScale),
+                          "Each pixel drawn N by N, 1 to " + std::to_string(MaxScale) +
+                              " (default " + std::to_string(defaults.scale) + ").",
+                          [arguments](int scale) { arguments->text.scale = scale; }),
+              ValueOption({"--format"},
+                          ChoiceValue<Format>({{"png", Format::Png},
+                                               {"txt", Format::Txt},
+                                               {"ansi", Format::Ansi},
+                                               {"svg", Format::Svg}}),
+                          "Output format (default: png with -o; without, the picture shown on a "
+                          "terminal, txt into a pipe or file).",
+                          [arguments](Format format) { arguments->format = format; }),
+              ValueOption(
+                  {"-o", "--output"}, OutputValue(),
+                  "File to write, - for standard output (default: standard output).",
+                  [arguments](std::string output) { arguments->output = std::move(output); }),
+              ValueOption(
+                  {"--terminal-mode"}, TerminalModeValue(),
+                  "How a terminal shows the picture (default: the best it has).",
+                  [arguments](terminal::TerminalMode mode) { arguments->terminalMode = mode; }),
+              FlagOption({"--quiet"}, "Do not name the characters the font has no glyph for.",
+                         [arguments] { arguments->quiet = true; }),
           },
       .footer =
           "Letters (either case), digits and spaces are drawn; other characters are "
@@ -221,28 +187,7 @@ Command RenderCommand() {
 }
 
 void Render(const RenderArguments& arguments, const std::vector<std::string>& text) {
-  TextOptions options;
-  options.colour = ParseInt16("--colour", arguments.colour);
-  options.spacing = ParseInt16("--spacing", arguments.spacing);
-  options.lineGap = ParseInt16("--line-gap", arguments.lineGap);
-  options.at = ParsePoint("--at", arguments.at);
-  options.palette = ParsePalette(arguments.palette);
-  if (arguments.size) options.size = ParseCanvasSize("--size", *arguments.size);
-  if (arguments.ink) options.ink = ParseInk(*arguments.ink);
-  options.transparentBackground = ParseBackground(arguments.background);
-  options.scale = ParseScale(arguments.scale);
-  const std::optional<Format> format =
-      arguments.format ? std::optional(ParseFormat(*arguments.format)) : std::nullopt;
-  std::optional<terminal::TerminalMode> mode;
-  if (arguments.terminalMode) {
-    mode = terminal::ParseTerminalMode(*arguments.terminalMode);
-    if (!mode) {
-      throw UsageError("--terminal-mode: expected " + std::string(terminal::TerminalModeNames) +
-                       ", got " + Quoted(*arguments.terminalMode));
-    }
-  }
-  if (arguments.output && arguments.output->empty()) throw UsageError("-o: expected a file name");
-
+  const std::optional<Format> format = arguments.format;
   // Without -o: a terminal shows the picture, anything else gets text art, unless a format is
   // named; a PNG is never sent to a terminal.
   const bool toTerminal = !arguments.output && isatty(STDOUT_FILENO);
@@ -252,7 +197,7 @@ void Render(const RenderArguments& arguments, const std::vector<std::string>& te
   const std::string drawn = TextToDraw(text);
 
   std::string error;
-  const std::optional<TextPicture> picture = DrawTextPicture(drawn, options, error);
+  const std::optional<TextPicture> picture = DrawTextPicture(drawn, arguments.text, error);
   if (!picture) throw UsageError(error);
   if (!arguments.quiet) {
     const std::vector<std::string> missing = CharactersWithoutGlyph(drawn);
@@ -264,10 +209,9 @@ void Render(const RenderArguments& arguments, const std::vector<std::string>& te
   }
 
   if (toTerminal && !format) {
-    if (!terminal::ShowPictureInTerminal(ScaledPixels(*picture), picture->palette, mode,
-                                         picture->transparentBackground, error)) {
-      throw Failure(error);
-    }
+    Succeeded(terminal::ShowPictureInTerminal(ScaledPixels(*picture), picture->palette,
+                                              arguments.terminalMode,
+                                              picture->transparentBackground));
     return;
   }
   const Format chosen = format.value_or(arguments.output ? Format::Png : Format::Txt);

@@ -6,25 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "platform/devices/terminal/terminal.h"
 #include "tools/command_parser.h"
 #include "tools/text_picture.h"
 
 namespace tools {
 
-// The command's options as given; Render checks them.
+// How the picture is written: a palette PNG, text art, text art in 24-bit colour, SVG.
+enum class Format { Png, Txt, Ansi, Svg };
+
+// The command's options as read.
 struct RenderArguments {
-  std::string colour = "15";
-  std::string spacing = "1";
-  std::string lineGap = "5";
-  std::string at = "0,0";
-  std::optional<std::string> size;  // none: fitted to the text
-  std::string palette = "grey";
-  std::optional<std::string> ink;
-  std::string background = "opaque";
-  std::string scale = "1";
-  std::optional<std::string> format;        // none: shown on a terminal, else txt; png with -o
-  std::optional<std::string> output;        // none: standard output
-  std::optional<std::string> terminalMode;  // none: the terminal's best
+  TextOptions text;
+  std::optional<Format> format;       // none: shown on a terminal, else txt; png with -o
+  std::optional<std::string> output;  // none: standard output
+  std::optional<terminal::TerminalMode> terminalMode;  // none: the terminal's best
   bool quiet = false;
 };
 

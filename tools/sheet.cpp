@@ -8,6 +8,7 @@
 
 #include "font/glyph_font.h"
 #include "tools/canvas.h"
+#include "tools/command_line.h"
 #include "tools/picture_output.h"
 
 namespace tools {
@@ -67,11 +68,11 @@ Command SheetCommand() {
       .maxOperands = 0,
       .options =
           {
-              {{"-o", "--output"},
-               "FILE",
-               "a file name, or - for standard output",
-               "PNG file to write, - for standard output (default: show it in the terminal).",
-               [arguments](const std::string& value) { arguments->output = value; }},
+              ValueOption(
+                  {"-o", "--output"}, OutputValue(),
+                  "PNG file to write, - for standard output (default: show it in the "
+                  "terminal).",
+                  [arguments](std::string output) { arguments->output = std::move(output); }),
           },
       .footer = "",
       .run = [arguments](const std::vector<std::string>&) { Sheet(*arguments); },

@@ -19,12 +19,9 @@ namespace {
 [[noreturn]] void Screenshot(const std::string& path) {
   if (path.empty()) throw tools::UsageError("screenshot: expected a file name for FILE");
   bgi::UseHeadlessCanvas(vga::ScreenWidth, vga::ScreenHeight, [path](const vga::Adapter& adapter) {
-    std::string error;
-    const auto png =
-        png::EncodePalettePng(adapter.framebuffer, vga::CurrentScreenPalette(adapter), error);
     try {
-      if (!png) throw tools::Failure(error);
-      tools::WriteOutput(path, *png);
+      tools::WriteOutput(path, tools::Succeeded(png::EncodePalettePng(
+                                   adapter.framebuffer, vga::CurrentScreenPalette(adapter))));
     } catch (const tools::Failure& failure) {
       std::fprintf(stderr, "varnok52: %s\n", failure.what());
       ExitProgram(tools::FailureStatus);

@@ -23,16 +23,16 @@ void SetDeviceCandidates(std::vector<DeviceFactory> candidates) {
   Candidates() = std::move(candidates);
 }
 
-std::unique_ptr<Device> OpenFirstDevice(std::string& reason) {
-  reason.clear();
+platform::Result<std::unique_ptr<Device>> OpenFirstDevice() {
+  std::string reasons;
   for (const DeviceFactory& make : Candidates()) {
     std::unique_ptr<Device> candidate = make();
-    std::string why;
-    if (candidate && candidate->Open(why)) return candidate;
-    reason += (reason.empty() ? "" : "; ") + why;
+    const platform::Result<> opened = candidate->Open();
+    if (opened) return candidate;
+    reasons += (reasons.empty() ? "" : "; ") + opened.error();
   }
-  if (reason.empty()) reason = "this build has no interactive display";
-  return nullptr;
+  if (reasons.empty()) reasons = "this build has no interactive display";
+  return platform::Error{reasons};
 }
 
 }  // namespace device

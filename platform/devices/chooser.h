@@ -20,8 +20,8 @@ std::vector<DeviceFactory> InteractiveDevices();
 // when a tool asks for it.
 void SetDeviceCandidates(std::vector<DeviceFactory> candidates);
 
-// Opens the first candidate that works. Null when none does, with `reason` naming why each
-// failed ("no devices" when there are none).
-std::unique_ptr<Device> OpenFirstDevice(std::string& reason);
+// Opens the first candidate that works; when none does, why each failed ("this build has no
+// interactive display" when there are none).
+platform::Result<std::unique_ptr<Device>> OpenFirstDevice();
 
 }  // namespace device

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <memory>
-#include <string>
 
+#include "platform/result.h"
 #include "platform/vga/vga.h"
 
 namespace device {
@@ -19,9 +19,9 @@ class Device {
  public:
   virtual ~Device() = default;
 
-  // Enters graphics mode on this device. False, with `reason` set to one line, when it cannot;
-  // then nothing of the device has changed.
-  virtual bool Open(std::string& reason) = 0;
+  // Enters graphics mode on this device; one line saying why, when it cannot: then nothing of the
+  // device has changed.
+  virtual platform::Result<> Open() = 0;
 
   // Shows the framebuffer through the attribute palette and the DAC as they are now.
   virtual void Present(const vga::Adapter& adapter) = 0;

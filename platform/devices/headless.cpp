@@ -10,7 +10,7 @@ class HeadlessDevice final : public Device {
   explicit HeadlessDevice(std::function<void(const vga::Adapter&)> onWait)
       : onWait_(std::move(onWait)) {}
 
-  bool Open(std::string&) override { return true; }
+  platform::Result<> Open() override { return platform::Done{}; }
   void Present(const vga::Adapter&) override {}
   WaitResult WaitForKey(const vga::Adapter& adapter) override {
     if (onWait_) onWait_(adapter);

@@ -5,8 +5,6 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/output_file.h"
-
 namespace png {
 namespace {
 
@@ -18,10 +16,9 @@ struct ImageGuard {
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> EncodePalettePng(const vga::Framebuffer& framebuffer,
-                                                          const vga::ScreenPalette& palette,
-                                                          std::string& error,
-                                                          bool transparentBackground) {
+platform::Result<std::vector<std::uint8_t>> EncodePalettePng(const vga::Framebuffer& framebuffer,
+                                                             const vga::ScreenPalette& palette,
+                                                             bool transparentBackground) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
@@ -44,31 +41,22 @@ std::optional<std::vector<std::uint8_t>> EncodePalettePng(const vga::Framebuffer
   png_alloc_size_t size = bytes.size();
   if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, framebuffer.pixels.data(),
                                  framebuffer.width, colormap.data())) {
-    error = std::string("cannot encode PNG: ") + image.message;
-    return std::nullopt;
+    return platform::Error{std::string("cannot encode PNG: ") + image.message};
   }
   bytes.resize(size);
   return bytes;
 }
 
-bool WriteScreenPng(const std::string& path, const vga::Adapter& adapter, std::string& error) {
-  const auto bytes =
-      EncodePalettePng(adapter.framebuffer, vga::CurrentScreenPalette(adapter), error);
-  return bytes && output::WriteFileWhole(path, *bytes, error);
-}
-
-std::optional<PalettePngImage> ReadPalettePng(const std::string& path, std::string& error) {
+platform::Result<PalettePngImage> ReadPalettePng(const std::string& path) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   ImageGuard guard{image};
   if (!png_image_begin_read_from_file(&image, path.c_str())) {
-    error = "cannot read " + path + ": " + image.message;
-    return std::nullopt;
+    return platform::Error{"cannot read " + path + ": " + image.message};
   }
   if ((image.format & PNG_FORMAT_FLAG_COLORMAP) == 0) {
-    error = path + " is not a palette PNG";
-    return std::nullopt;
+    return platform::Error{path + " is not a palette PNG"};
   }
   const bool hasAlpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
   image.format = hasAlpha ? PNG_FORMAT_RGBA_COLORMAP : PNG_FORMAT_RGB_COLORMAP;
@@ -79,8 +67,7 @@ std::optional<PalettePngImage> ReadPalettePng(const std::string& path, std::stri
   result.indices.resize(PNG_IMAGE_SIZE(image));
   std::vector<png_byte> colormap(PNG_IMAGE_COLORMAP_SIZE(image));
   if (!png_image_finish_read(&image, nullptr, result.indices.data(), 0, colormap.data())) {
-    error = "cannot read " + path + ": " + image.message;
-    return std::nullopt;
+    return platform::Error{"cannot read " + path + ": " + image.message};
   }
   for (png_uint_32 i = 0; i < image.colormap_entries; ++i) {
     const png_byte* entry = &colormap[channels * i];

@@ -4,21 +4,17 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/result.h"
 #include "platform/vga/vga.h"
 
 namespace png {
 
-std::optional<std::vector<std::uint8_t>> EncodePalettePng(const vga::Framebuffer& framebuffer,
-                                                          const vga::ScreenPalette& palette,
-                                                          std::string& error,
-                                                          bool transparentBackground = false);
-
-// Encodes the adapter's screen as it shows now and writes it whole or not at all.
-bool WriteScreenPng(const std::string& path, const vga::Adapter& adapter, std::string& error);
+platform::Result<std::vector<std::uint8_t>> EncodePalettePng(const vga::Framebuffer& framebuffer,
+                                                             const vga::ScreenPalette& palette,
+                                                             bool transparentBackground = false);
 
 struct PalettePngImage {
   int width = 0;
@@ -29,6 +25,6 @@ struct PalettePngImage {
 };
 
 // Reads a palette PNG back as indices, palette and transparency, as stored in the file.
-std::optional<PalettePngImage> ReadPalettePng(const std::string& path, std::string& error);
+platform::Result<PalettePngImage> ReadPalettePng(const std::string& path);
 
 }  // namespace png

@@ -305,10 +305,27 @@ def run_kills(base):
         check_folder(case, folder)
 
 
+def tool_nobody_can_run(base):
+    """A copy of the tool in the scratch folder: the build's own may lie where only its owner can
+    reach it (a clone in root's 0700 home), and nobody's cases must run the same bytes."""
+    folder = os.path.join(base, "bin")
+    os.mkdir(folder)
+    os.chmod(folder, 0o755)
+    copy = os.path.join(folder, os.path.basename(TOOL))
+    shutil.copyfile(TOOL, copy)
+    os.chmod(copy, 0o755)
+    run = subprocess.run(["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", copy,
+                          "--version"], capture_output=True)
+    checks.expect(run.returncode == 0, f"nobody can run the tool's copy {copy}",
+                  f"status {run.returncode}: {run.stderr.decode(errors='replace').strip()}")
+    return copy
+
+
 if os.geteuid() != 0:
     checks.expect(False, "runs as root (it writes as root and as nobody)")
     checks.finish()
 with tempfile.TemporaryDirectory(prefix="varnok52-output-") as base:
     os.chmod(base, 0o755)
+    TOOL = tool_nobody_can_run(base)
     {"targets": run_targets, "kills": run_kills}[sys.argv[2]](base)
 checks.finish()

@@ -87,11 +87,11 @@ int CellsFor(int pixels, double cellPixels) {
 
 }  // namespace
 
-std::optional<TerminalPicture> PictureFor(const Capabilities& capabilities,
-                                          const WindowSize& window,
-                                          const vga::Framebuffer& framebuffer,
-                                          const vga::ScreenPalette& palette, std::uint32_t imageId,
-                                          bool transparentBackground, std::string& error) {
+platform::Result<TerminalPicture> PictureFor(const Capabilities& capabilities,
+                                             const WindowSize& window,
+                                             const vga::Framebuffer& framebuffer,
+                                             const vga::ScreenPalette& palette,
+                                             std::uint32_t imageId, bool transparentBackground) {
   const CellSize cell = CellSizeFor(window, capabilities);
   TerminalPicture picture;
   if (capabilities.graphics == Graphics::Symbols) {
@@ -118,8 +118,8 @@ std::optional<TerminalPicture> PictureFor(const Capabilities& capabilities,
     return picture;
   }
   picture.rows = CellsFor(size.height, cell.height);
-  const auto png = png::EncodePalettePng(shown, palette, error, transparentBackground);
-  if (!png) return std::nullopt;
+  const auto png = png::EncodePalettePng(shown, palette, transparentBackground);
+  if (!png) return platform::Error{png.error()};
   picture.bytes = KittyImage(*png, {.imageId = imageId});
   return picture;
 }

@@ -23,11 +23,11 @@ struct TerminalPicture {
 // 4096 pixels a side), else scaled down to fit; a symbol takes no more than one pixel per sub-cell
 // unless the picture would vanish, the shape kept as the cells show it. `imageId` names a kitty
 // image (0: none). With `transparentBackground`, colour index 0 shows the terminal's own
-// background in every mode. Null with `error` set when the picture cannot be encoded.
-std::optional<TerminalPicture> PictureFor(const Capabilities& capabilities,
-                                          const WindowSize& window,
-                                          const vga::Framebuffer& framebuffer,
-                                          const vga::ScreenPalette& palette, std::uint32_t imageId,
-                                          bool transparentBackground, std::string& error);
+// background in every mode. One line saying why when the picture cannot be encoded.
+platform::Result<TerminalPicture> PictureFor(const Capabilities& capabilities,
+                                             const WindowSize& window,
+                                             const vga::Framebuffer& framebuffer,
+                                             const vga::ScreenPalette& palette,
+                                             std::uint32_t imageId, bool transparentBackground);
 
 }  // namespace terminal

@@ -149,31 +149,28 @@ sigset_t SentSignals() {
   return set;
 }
 
-std::unique_ptr<Session> Session::Open(const Options& options, std::string& reason) {
+platform::Result<std::unique_ptr<Session>> Session::Open(const Options& options) {
   if (rawWanted.load()) {
-    reason = "the terminal is in use already";
-    return nullptr;
+    return platform::Error{"the terminal is in use already"};
   }
   if (!isatty(STDOUT_FILENO)) {
-    reason = "standard output is not a terminal";
-    return nullptr;
+    return platform::Error{"standard output is not a terminal"};
   }
   const bool keysFromTty = !isatty(STDIN_FILENO);
   os::FileDescriptor ownedInput(keysFromTty ? open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC) : -1);
   if (keysFromTty && ownedInput.get() < 0) {
-    reason = std::string("no terminal to read keys from: /dev/tty: ") + std::strerror(errno);
-    return nullptr;
+    return platform::Error{std::string("no terminal to read keys from: /dev/tty: ") +
+                           std::strerror(errno)};
   }
   const int input = keysFromTty ? ownedInput.get() : STDIN_FILENO;
   termios found{};
   if (tcgetattr(input, &found) != 0) {
-    reason = std::string("cannot read the terminal's settings: ") + std::strerror(errno);
-    return nullptr;
+    return platform::Error{std::string("cannot read the terminal's settings: ") +
+                           std::strerror(errno)};
   }
   std::array<int, 2> ends{};
   if (pipe2(ends.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
-    reason = std::string("cannot create a pipe: ") + std::strerror(errno);
-    return nullptr;
+    return platform::Error{std::string("cannot create a pipe: ") + std::strerror(errno)};
   }
   auto session =
       std::make_unique<Session>(Key{}, input, std::move(ownedInput), STDOUT_FILENO,

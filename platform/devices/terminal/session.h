@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/file_descriptor.h"
+#include "platform/result.h"
 
 namespace terminal {
 
@@ -34,9 +35,9 @@ class Session {
 
   // Takes over the terminal on standard output, reading keys from standard input or, when that
   // is no terminal, from /dev/tty. Keys become raw: no echo, no line editing, Ctrl-C, Ctrl-Z and
-  // Ctrl-S plain bytes; output processing stays on. Input already typed is kept. Null, with
-  // `reason` set to one line, when there is no such terminal; then nothing has changed.
-  static std::unique_ptr<Session> Open(const Options& options, std::string& reason);
+  // Ctrl-S plain bytes; output processing stays on. Input already typed is kept. One line saying
+  // why, when there is no such terminal; then nothing has changed.
+  static platform::Result<std::unique_ptr<Session>> Open(const Options& options);
 
   // Restores the settings exactly as they were, shows the cursor again and puts the signal
   // handlers back. SIGTERM, SIGHUP, SIGQUIT and the crash signals (SIGABRT, SIGTRAP, SIGSEGV,

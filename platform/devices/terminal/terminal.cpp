@@ -95,35 +95,33 @@ std::string InlineFrame(const Capabilities& capabilities, const TerminalPicture&
 
 class TerminalDevice final : public device::Device {
  public:
-  bool Open(std::string& reason) override {
+  platform::Result<> Open() override {
     std::optional<TerminalMode> mode;
     if (const std::string_view name = Environment(TerminalModeVariable); !name.empty()) {
       mode = ParseTerminalMode(name);
       if (!mode) {
-        reason = "terminal: " + std::string(TerminalModeVariable) + ": expected " +
-                 std::string(TerminalModeNames) + ", got \"" + std::string(name) + "\"";
-        return false;
+        return platform::Error{"terminal: " + std::string(TerminalModeVariable) + ": expected " +
+                               std::string(TerminalModeNames) + ", got \"" + std::string(name) +
+                               "\""};
       }
     }
     // Before the terminal changes: from now on SIGINT is the console's break.
     console::InstallBreakHandler();
     const bool plain = PlainText(mode);
-    session_ = Session::Open(
-        {.hideCursor = !plain, .interruptRestores = false, .alternateScreen = !plain}, reason);
-    if (!session_) {
-      reason = "terminal: " + reason;
-      return false;
-    }
+    platform::Result<std::unique_ptr<Session>> session = Session::Open(
+        {.hideCursor = !plain, .interruptRestores = false, .alternateScreen = !plain});
+    if (!session) return platform::Error{"terminal: " + session.error()};
+    session_ = std::move(*session);
     keys_.emplace(session_->input());
     capabilities_ = Ask(*session_, mode, *keys_);
-    return true;
+    return platform::Done{};
   }
 
   // One write per frame: cleared screen, picture from the top-left, cursor below it. Plain text
   // can only be written again below what is there.
   void Present(const vga::Adapter& adapter) override {
     if (!session_) return;
-    const std::optional<TerminalPicture> picture = Draw(adapter);
+    const platform::Result<TerminalPicture> picture = Draw(adapter);
     if (!picture) return;
     if (Plain(capabilities_)) {
       session_->Write(picture->bytes);
@@ -180,11 +178,10 @@ class TerminalDevice final : public device::Device {
   ~TerminalDevice() override = default;
 
  private:
-  std::optional<TerminalPicture> Draw(const vga::Adapter& adapter) {
-    std::string error;
+  platform::Result<TerminalPicture> Draw(const vga::Adapter& adapter) {
     return PictureFor(capabilities_, session_->Size(), adapter.framebuffer,
                       vga::CurrentScreenPalette(adapter), ScreenImageId,
-                      /*transparentBackground=*/false, error);
+                      /*transparentBackground=*/false);
   }
 
   // A break ends the program with the picture left standing: once more on the normal screen,
@@ -196,7 +193,7 @@ class TerminalDevice final : public device::Device {
     frame += sequences::ClearScreen;
     session_->Write(frame);
     session_->LeaveAlternateScreen();
-    if (const std::optional<TerminalPicture> picture = Draw(adapter)) {
+    if (const platform::Result<TerminalPicture> picture = Draw(adapter)) {
       session_->Write(InlineFrame(capabilities_, *picture));
     }
   }
@@ -217,23 +214,24 @@ std::optional<TerminalMode> ParseTerminalMode(std::string_view name) {
   return std::nullopt;
 }
 
-bool ShowPictureInTerminal(const vga::Framebuffer& framebuffer, const vga::ScreenPalette& palette,
-                           std::optional<TerminalMode> mode, bool transparentBackground,
-                           std::string& error) {
-  const std::unique_ptr<Session> session =
-      Session::Open({.hideCursor = false, .interruptRestores = true}, error);
-  if (!session) return false;
+platform::Result<> ShowPictureInTerminal(const vga::Framebuffer& framebuffer,
+                                         const vga::ScreenPalette& palette,
+                                         std::optional<TerminalMode> mode,
+                                         bool transparentBackground) {
+  const platform::Result<std::unique_ptr<Session>> opened =
+      Session::Open({.hideCursor = false, .interruptRestores = true});
+  if (!opened) return platform::Error{opened.error()};
+  Session* const session = opened->get();
   // Keys typed meanwhile go back to the terminal for the shell when `keys` ends.
   KeyReader keys(session->input());
   const Capabilities capabilities = Ask(*session, mode, keys);
-  const std::optional<TerminalPicture> picture = PictureFor(
-      capabilities, session->Size(), framebuffer, palette, 0, transparentBackground, error);
-  if (!picture) return false;
+  const platform::Result<TerminalPicture> picture =
+      PictureFor(capabilities, session->Size(), framebuffer, palette, 0, transparentBackground);
+  if (!picture) return platform::Error{picture.error()};
   if (!session->Write(InlineFrame(capabilities, *picture))) {
-    error = "the terminal went away";
-    return false;
+    return platform::Error{"the terminal went away"};
   }
-  return true;
+  return platform::Done{};
 }
 
 }  // namespace terminal

@@ -34,10 +34,10 @@ inline constexpr const char* TerminalModeVariable = "VARNOK52_TERMINAL";
 // best way, in the cells it needs: a whole factor larger where that fits, else scaled down to fit
 // with its shape kept. The terminal is left as it was, the picture on the screen and the cursor
 // on the line below it. With `transparentBackground`, colour index 0 shows the terminal's own
-// background. False, with `error` set to one line, when standard output is no terminal or the
-// terminal went away.
-bool ShowPictureInTerminal(const vga::Framebuffer& framebuffer, const vga::ScreenPalette& palette,
-                           std::optional<TerminalMode> mode, bool transparentBackground,
-                           std::string& error);
+// background. One line saying why, when standard output is no terminal or the terminal went away.
+platform::Result<> ShowPictureInTerminal(const vga::Framebuffer& framebuffer,
+                                         const vga::ScreenPalette& palette,
+                                         std::optional<TerminalMode> mode,
+                                         bool transparentBackground);
 
 }  // namespace terminal

@@ -43,10 +43,9 @@ EM_ASYNC_JS(int, TakePageKey, (), { return await varnok52Keyboard.take(); });
 
 class WebDevice final : public device::Device {
  public:
-  bool Open(std::string& reason) override {
-    if (OpenPageCanvas()) return true;
-    reason = "the page has no canvas";
-    return false;
+  platform::Result<> Open() override {
+    if (OpenPageCanvas()) return platform::Done{};
+    return platform::Error{"the page has no canvas"};
   }
 
   void Present(const vga::Adapter& adapter) override {

@@ -167,12 +167,11 @@ struct Session {
 
 class WindowDevice final : public Device {
  public:
-  bool Open(std::string& reason) override {
+  platform::Result<> Open() override {
     // With nothing to connect to, say so instead of letting SDL probe: libwayland would print a
     // complaint of its own first, and the terminal device is the one to try next.
     if (!IsSet("SDL_VIDEODRIVER") && !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")) {
-      reason = "window: no desktop (DISPLAY and WAYLAND_DISPLAY are not set)";
-      return false;
+      return platform::Error{"window: no desktop (DISPLAY and WAYLAND_DISPLAY are not set)"};
     }
     // Debian's SDL falls back to its offscreen driver when there is no desktop. A user's own
     // SDL_VIDEODRIVER beats a hint of default priority.
@@ -182,15 +181,15 @@ class WindowDevice final : public Device {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
 
     auto session = std::make_unique<Session>();
-    if (!session->video.ready()) return Failed(reason);
+    if (!session->video.ready()) return Failed();
     const int scale = InitialScale();
     session->window.reset(
         SDL_CreateWindow("VARNOK52", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                          vga::ScreenWidth * scale, vga::ScreenHeight * scale,
                          SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
-    if (!session->window) return Failed(reason);
+    if (!session->window) return Failed();
     session->renderer.reset(SDL_CreateRenderer(session->window.get(), -1, 0));
-    if (!session->renderer) return Failed(reason);
+    if (!session->renderer) return Failed();
     // After the renderer, since creating it can make SDL build the X window anew without the
     // size hints the old one had, and before the window shows, when the window manager reads them.
     SDL_SetWindowMinimumSize(session->window.get(), vga::ScreenWidth, vga::ScreenHeight);
@@ -199,10 +198,10 @@ class WindowDevice final : public Device {
     // Whole-number scales only, centred on black, measured on the renderer's output (HiDPI).
     SDL_RenderSetIntegerScale(session->renderer.get(), SDL_TRUE);
     session->breakEvent = SDL_RegisterEvents(1);
-    if (session->breakEvent == static_cast<std::uint32_t>(-1)) return Failed(reason);
+    if (session->breakEvent == static_cast<std::uint32_t>(-1)) return Failed();
 
     session_ = std::move(session);
-    return true;
+    return platform::Done{};
   }
 
   void Present(const vga::Adapter& adapter) override {
@@ -245,10 +244,7 @@ class WindowDevice final : public Device {
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   }
 
-  static bool Failed(std::string& reason) {
-    reason = std::string("window: ") + SDL_GetError();
-    return false;
-  }
+  static platform::Error Failed() { return {std::string("window: ") + SDL_GetError()}; }
 
   std::optional<WaitResult> Handle(const SDL_Event& event, const vga::Adapter& adapter) {
     switch (event.type) {

@@ -1,15 +1,16 @@
 #!/bin/sh
-# The shell completions, loaded into bash, zsh and fish as those shells load them: each offers the
-# tool's commands and every option that `varnok52 help COMMAND` names, and the values of the
-# options that take a fixed set.
-# Usage: completions_test.sh TOOL BASH_COMPLETION ZSH_COMPLETION FISH_COMPLETION
+# Every option that `varnok52 help COMMAND` names is in the man page, under COMMAND OPTIONS, and
+# in the shell completions, loaded into bash, zsh and fish as those shells load them; the
+# completions also offer the tool's commands and the values of the options that take a fixed set.
+# Usage: help_options_test.sh TOOL MAN_PAGE BASH_COMPLETION ZSH_COMPLETION FISH_COMPLETION
 set -eu
 tool=$1
-bash_file=$2
-zsh_file=$3
-fish_file=$4
-for shell in bash zsh fish; do
-  command -v "$shell" >/dev/null || { echo "FAIL: $shell is missing" >&2; exit 1; }
+man_page=$2
+bash_file=$3
+zsh_file=$4
+fish_file=$5
+for needed in bash zsh fish man; do
+  command -v "$needed" >/dev/null || { echo "FAIL: $needed is missing" >&2; exit 1; }
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -26,6 +27,22 @@ options() {
   "$tool" help "$1" | sed -n '/^Options:/,/^$/p' | grep '^  -' | sed 's/  [A-Z].*//' |
     grep -o -- '--*[a-z][a-z-]*' | grep -v -- '^--help$\|^-h$'
 }
+
+# The man page as man shows it into a file (plain text), lines unbroken; a command's options are
+# the tags of its section.
+LC_ALL=C.UTF-8 MANWIDTH=1000 man -l "$man_page" >"$work/man.txt"
+man_tags() { # COMMAND: the tag lines of COMMAND OPTIONS
+  section=$(printf '%s OPTIONS' "$1" | tr '[:lower:]' '[:upper:]')
+  sed -n "/^$section\$/,/^[A-Z]/p" "$work/man.txt" | grep '^       -' || true
+}
+for command in $commands; do
+  [ "$command" = help ] && continue
+  tags=$(man_tags "$command")
+  for option in $(options "$command"); do
+    printf '%s\n' "$tags" | grep -qE -- "^ *(.*[ ,])?$option( |,|\$)" ||
+      fail "man page: $command lacks $option under $(printf '%s' "$command" | tr a-z A-Z) OPTIONS"
+  done
+done
 
 # bash: the completion function as bash-completion would call it.
 bash_complete() {
@@ -110,7 +127,7 @@ check_values export --format $(values_of export --format)
 zsh_complete "varnok52 help ren" | grep -qx "varnok52 help render " || fail "zsh: help ren"
 
 if [ "$failures" -ne 0 ]; then
-  echo "completions_test: $failures failures" >&2
+  echo "help_options_test: $failures failures" >&2
   exit 1
 fi
-echo "completions load in bash, zsh and fish and offer every command and option"
+echo "the man page and the completions in bash, zsh and fish have every command and option"
