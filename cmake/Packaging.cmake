@@ -13,8 +13,9 @@ if(NOT changelog_head MATCHES "^varnok52 \\(${PROJECT_VERSION}-${VARNOK52_PACKAG
 endif()
 # What is installed falls in three parts: everything (the unnamed component), the files only the
 # Debian package holds (component debian: the copyright file in Debian's format, its changelog,
-# lintian's overrides), and those only plain prefixes get (component plain: the licence as it
-# stands, the X11 folder's fonts.dir that the package's maintainer scripts make instead).
+# lintian's overrides, the PCF in Debian's X11 folder), and those only plain prefixes get
+# (component plain: the licence as it stands, the PCF in an X11 folder of its own with its
+# fonts.dir, which the package's maintainer scripts make instead).
 # `cmake --install` leaves out component debian; the package leaves out component plain.
 set(package_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/varnok52)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${package_doc_dir} COMPONENT plain)
