@@ -20,10 +20,7 @@ struct BdfGlyph {
   int codePoint = 0;
   std::string name;
   int advance = 0;
-  // The box around its pixels: first column, width, and each row's pixels left to right.
-  int left = 0;
-  int width = 0;
-  std::vector<std::vector<bool>> rows;
+  GlyphPixels pixels;
 };
 
 std::string GlyphName(int codePoint) {
@@ -38,13 +35,10 @@ std::string GlyphName(int codePoint) {
 // with the font looks like `varnok52 render`'s.
 BdfGlyph FontGlyph(char character) {
   const auto byte = static_cast<unsigned char>(character);
-  GlyphPixels pixels = DrawnGlyphPixels(character);
   return {.codePoint = byte,
           .name = GlyphName(byte),
           .advance = CharacterAdvance(byte, TextOptions{}.spacing),
-          .left = pixels.left,
-          .width = pixels.width,
-          .rows = std::move(pixels.rows)};
+          .pixels = DrawnGlyphPixels(character)};
 }
 
 // Every character with a glyph, and the space, in ascending code-point order.
@@ -83,8 +77,8 @@ std::string BdfFont(std::string_view version) {
   int boxRight = 0;
   for (const BdfGlyph& glyph : glyphs) {
     advances += glyph.advance;
-    boxLeft = std::min(boxLeft, glyph.left);
-    boxRight = std::max(boxRight, glyph.left + glyph.width);
+    boxLeft = std::min(boxLeft, glyph.pixels.left);
+    boxRight = std::max(boxRight, glyph.pixels.left + glyph.pixels.width);
   }
   const int count = static_cast<int>(glyphs.size());
   // XLFD's AVERAGE_WIDTH: the mean advance in tenths of a pixel, rounded.
@@ -138,10 +132,11 @@ std::string BdfFont(std::string_view version) {
     bdf += "ENCODING " + std::to_string(glyph.codePoint) + "\n";
     bdf += "SWIDTH " + std::to_string(scalable) + " 0\n";
     bdf += "DWIDTH " + std::to_string(glyph.advance) + " 0\n";
-    bdf += "BBX " + std::to_string(glyph.width) + " " + std::to_string(glyph.rows.size()) + " " +
-           std::to_string(glyph.left) + " 0\n";
+    const GlyphPixels& pixels = glyph.pixels;
+    bdf += "BBX " + std::to_string(pixels.width) + " " + std::to_string(pixels.rows.size()) + " " +
+           std::to_string(pixels.left) + " 0\n";
     bdf += "BITMAP\n";
-    for (const std::vector<bool>& row : glyph.rows) bdf += HexRow(row) + "\n";
+    for (const std::vector<bool>& row : pixels.rows) bdf += HexRow(row) + "\n";
     bdf += "ENDCHAR\n";
   }
   bdf += "ENDFONT\n";
