@@ -1,9 +1,10 @@
-# varnok52_install_gzipped(FILE DESTINATION [RENAME NAME]): installs FILE as NAME.gz (NAME is
-# FILE's own name by default), compressed as Debian wants man pages and changelogs: best
+# varnok52_install_gzipped(FILE DESTINATION [RENAME NAME] [COMPONENT C]): installs FILE as NAME.gz
+# (NAME is FILE's own name by default; with COMPONENT, only when that component is installed by
+# name), compressed as Debian wants man pages and changelogs: best
 # compression, and neither name nor time stored, so the bytes depend on the content alone.
 varnok52_require_program(VARNOK52_GZIP gzip gzip)
 function(varnok52_install_gzipped file destination)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "RENAME" "")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "RENAME;COMPONENT" "")
   get_filename_component(name ${file} NAME)
   if(arg_RENAME)
     set(name ${arg_RENAME})
@@ -15,5 +16,9 @@ function(varnok52_install_gzipped file destination)
     DEPENDS ${file}
     VERBATIM)
   add_custom_target(gzipped_${name} ALL DEPENDS ${copy}.gz)
-  install(FILES ${copy}.gz DESTINATION ${destination})
+  if(arg_COMPONENT)
+    install(FILES ${copy}.gz DESTINATION ${destination} COMPONENT ${arg_COMPONENT} EXCLUDE_FROM_ALL)
+  else()
+    install(FILES ${copy}.gz DESTINATION ${destination})
+  endif()
 endfunction()

@@ -105,7 +105,10 @@ TEST(ExportTest, HoldsSixtyThreeGlyphsInAscendingCodePoints) {
   EXPECT_EQ(encodings, expected);
 }
 
-TEST(ExportTest, EachGlyphIsWhatDrawGlyphTextDrawsWithItsAdvance) {
+// Each glyph's pixels, and its advance as `varnok52 render` moves the pen by default (spacing
+// 1: the glyph's own advance plus 1, the space 10), so text set with the font looks the same.
+TEST(ExportTest, EachGlyphIsWhatDrawGlyphTextDrawsWithTheRenderersAdvance) {
+  constexpr std::int16_t RenderSpacing = 1;
   const BdfFont font = ParseBdf(ExportedFont());
   for (const BdfGlyph& glyph : font.glyphs) {
     const std::string character(1, static_cast<char>(glyph.encoding));
@@ -115,7 +118,7 @@ TEST(ExportTest, EachGlyphIsWhatDrawGlyphTextDrawsWithItsAdvance) {
 
     // The pen after the glyph, read off an 'I' (one column at offset 2) drawn after it.
     test::OpenHeadlessScreen(64, GlyphRows);
-    DrawGlyphText(character + "I", 0, 0, 15, 0);
+    DrawGlyphText(character + "I", 0, 0, 15, RenderSpacing);
     EXPECT_EQ(glyph.advance, test::RightmostLitColumn() - 2) << character;
     CloseGraph();
   }

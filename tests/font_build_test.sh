@@ -1,17 +1,44 @@
 #!/bin/sh
-# The font files are reproducible: made again from the build's BDF with the same date, at another
-# time and place, they are byte for byte what `varnok52 export` writes.
-# Usage: font_build_test.sh VARNOK52 PYTHON MAKE_FONT_FILES BDF DATE
+# The font files are reproducible: made again from the sources' exporter with the same date, by
+# another user on a host of another name, at another time, in another folder, with another umask,
+# time zone and locale, all seven are byte for byte what `varnok52 export` writes.
+# Usage: font_build_test.sh VARNOK52 GLYPH_FONTS VERSION PYTHON MAKE_FONT_FILES DATE
 set -eu
-tool=$1 python=$2 script=$3 bdf=$4 date=$5
+tool=$1 glyph_fonts=$2 version=$3 python=$4 script=$5 date=$6
+for needed in unshare setpriv bdftopcf; do
+  command -v "$needed" >/dev/null || { echo "FAIL: $needed is missing" >&2; exit 1; }
+done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+chmod 777 "$work"
+mkdir -m 777 "$work/home"
+
+# Root builds as nobody; anyone else as root of a user namespace of their own. Either way under
+# another user and host name than the build's.
+if [ "$(id -u)" -eq 0 ]; then
+  other_user="setpriv --reuid=65534 --regid=65534 --clear-groups"
+  namespace="unshare --uts"
+else
+  other_user=""
+  namespace="unshare --user --map-root-user --uts"
+fi
 sleep 1  # another second on the clock than the build's
-SOURCE_DATE_EPOCH=$date "$python" "$script" "$bdf" --ttf "$work/a.ttf" --woff2 "$work/a.woff2" \
-  --otb "$work/a.otb" >/dev/null
-for format in ttf woff2 otb; do
+$namespace sh -c '
+  hostname another-builder
+  exec "$@"' sh $other_user env -i PATH="$PATH" HOME="$work/home" USER=other LOGNAME=other \
+  TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 SOURCE_DATE_EPOCH="$date" sh -c '
+  set -e
+  umask 077
+  cd "$1"
+  [ "$(hostname)" = another-builder ] && [ "$(id -u)" != "$2" ] || { echo "not another builder"; exit 1; }
+  "$3" "$4" a.bdf a.flf a.tlf
+  bdftopcf -o a.pcf a.bdf
+  "$5" "$6" a.bdf --ttf a.ttf --woff2 a.woff2 --otb a.otb >/dev/null' sh \
+  "$work" "$(id -u)" "$glyph_fonts" "$version" "$python" "$script" ||
+  { echo "FAIL: the font files could not be made as another user" >&2; exit 1; }
+for format in bdf pcf otb ttf woff2 flf tlf; do
   "$tool" export --format $format -o "$work/exported.$format"
   cmp "$work/a.$format" "$work/exported.$format" ||
     { echo "FAIL: the $format font made again differs from the one varnok52 carries" >&2; exit 1; }
 done
-echo "TTF, WOFF2 and OTB made again are the same bytes"
+echo "all seven font files made again by another user on another host are the same bytes"

@@ -3,13 +3,16 @@
 
 FreeType (through Pillow, without anti-aliasing) draws every glyph of the TrueType font, the
 WOFF2 font (decompressed) and the bitmap-only OTB at 15 pixels per em exactly as
-`varnok52 render --spacing 0` does, and a whole line with its advances; the TrueType font at 30
+`varnok52 render` does by default, and a whole line with its advances; the TrueType font at 30
 pixels per em as 2x2 blocks of the same pixels. fontconfig reads family and spacing (and the
 bitmap fonts as fixed 15-pixel faces), bdftopcf makes the very PCF the tool writes, and a binary font is never written to a terminal.
+fontTools reads the same name, style, version, copyright and licence from every OpenType file,
+and the BDF's properties say the same.
 
 Usage: font_files_test.py VARNOK52
 """
 
+import getpass
 import os
 import pty
 import shutil
@@ -21,6 +24,7 @@ from fontTools.ttLib import TTFont
 from PIL import Image, ImageDraw, ImageFont
 
 TOOL = os.path.abspath(sys.argv[1])
+LICENSE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "LICENSE")
 ROWS = 15
 # Every character with a glyph, and the space: the font's 63 code points.
 CHARACTERS = [" "] + [chr(c) for first, last in (("0", "9"), ("A", "Z"), ("a", "z"))
@@ -50,9 +54,10 @@ def exported(font_format):
 
 
 def rendered(text, work):
-    """The lit pixels (x, y) of `varnok52 render` at spacing 0, and the picture's size."""
+    """The lit pixels (x, y) of `varnok52 render` at its default spacing, and the picture's
+    size."""
     path = os.path.join(work, "render.png")
-    result = run(["render", "--spacing", "0", "--colour", "15", "-o", path, "--", text])
+    result = run(["render", "--colour", "15", "-o", path, "--", text])
     if result.returncode != 0:
         sys.exit(f"FAIL: render {text!r}: {result.stderr.decode()}")
     picture = Image.open(path)
@@ -151,15 +156,87 @@ def check_bitmap_only(font):
 
 
 def check_fontconfig(files):
-    """fontconfig (through FreeType) reads the family and proportional spacing from every file;
-    the outline fonts are scalable, the bitmap ones a fixed face of 15 pixels."""
-    for font_format, path in files.items():
+    """fontconfig (through FreeType) reads the family, the style Regular (weight 80 is
+    fontconfig's regular) and proportional spacing from every file; the outline fonts are
+    scalable, the bitmap ones a fixed face of 15 pixels."""
+    for font_format in ("bdf", "pcf", "otb", "ttf", "woff2"):
         result = subprocess.run(
-            ["fc-scan", "--format", "%{family}|%{spacing:-0}|%{scalable}|%{pixelsize:-none}\\n",
-             path], capture_output=True, text=True, check=False)
+            ["fc-scan", "--format",
+             "%{family}|%{style}|%{weight}|%{spacing:-0}|%{scalable}|%{pixelsize:-none}\\n",
+             files[font_format]], capture_output=True, text=True, check=False)
         size = "True|none" if font_format in ("ttf", "woff2") else "False|15"
-        check(result.stdout == f"VARNOK52|0|{size}\n",
+        check(result.stdout == f"VARNOK52|Regular|80|0|{size}\n",
               f"fc-scan reads the {font_format} font as {result.stdout!r} {result.stderr}")
+
+
+def licence_copyright():
+    """The copyright line of the project's LICENSE file."""
+    with open(LICENSE, encoding="utf-8") as licence:
+        lines = [line.strip() for line in licence if line.startswith("Copyright")]
+    check(len(lines) == 1, f"LICENSE has {len(lines)} copyright lines")
+    return lines[0] if lines else ""
+
+
+def bdf_properties(path):
+    properties = {}
+    with open(path, encoding="ascii") as bdf:
+        for line in bdf:
+            keyword, _, value = line.rstrip("\n").partition(" ")
+            if keyword == "FONT":
+                properties["FONT"] = value
+            if keyword == "ENDPROPERTIES":
+                break
+            properties.setdefault(keyword, value.strip('"'))
+    return properties
+
+
+def check_identity(files):
+    """One identity in every format: the OpenType name tables of the TTF, WOFF2 and OTB are the
+    same and say family VARNOK52, style Regular, this version, the LICENSE's copyright and the MIT
+    licence; weight 400 and the revision alike; the BDF says the same in its properties; nothing
+    of the builder (user, host, tool) is in them."""
+    version = run(["--version"]).stdout.decode().split()[-1]
+    copyright_line = licence_copyright()
+    expected = {
+        0: copyright_line,
+        1: "VARNOK52",
+        2: "Regular",
+        3: f"VARNOK52-Regular {version}",
+        4: "VARNOK52 Regular",
+        5: f"Version {version}",
+        6: "VARNOK52-Regular",
+    }
+    builder = {os.uname().nodename, getpass.getuser(), "FontForge", "fontTools"}
+    tables = {}
+    for font_format in ("ttf", "woff2", "otb"):
+        font = TTFont(files[font_format])
+        names = {(r.nameID, r.platformID, r.platEncID, r.langID): r.toUnicode()
+                 for r in font["name"].names}
+        tables[font_format] = names
+        windows = {key[0]: value for key, value in names.items() if key[1:] == (3, 1, 0x409)}
+        for name_id, value in expected.items():
+            check(windows.get(name_id) == value,
+                  f"{font_format}: name ID {name_id} is {windows.get(name_id)!r}, not {value!r}")
+        check("MIT licence" in windows.get(13, ""),
+              f"{font_format}: name ID 13 (licence) is {windows.get(13)!r}")
+        leaked = [value for value in names.values() for word in builder if word in value]
+        check(not leaked, f"{font_format}: names of the builder in its name table: {leaked}")
+        check(font["OS/2"].usWeightClass == 400 and font["OS/2"].fsSelection & 0x40,
+              f"{font_format}: weight {font['OS/2'].usWeightClass}, "
+              f"fsSelection {font['OS/2'].fsSelection:#x}: not Regular 400")
+        check(f"{font['head'].fontRevision:.1f}" == ".".join(version.split(".")[:2]),
+              f"{font_format}: revision {font['head'].fontRevision}, version {version}")
+        check("FFTM" not in font, f"{font_format}: FontForge's own dated table is in it")
+    check(tables["ttf"] == tables["woff2"] == tables["otb"],
+          "the TTF, WOFF2 and OTB name tables differ")
+
+    bdf = bdf_properties(files["bdf"])
+    for keyword, value in (("FAMILY_NAME", "VARNOK52"), ("WEIGHT_NAME", "Regular"),
+                           ("FONT_VERSION", version), ("COPYRIGHT", copyright_line),
+                           ("NOTICE", tables["ttf"].get((13, 3, 1, 0x409)))):
+        check(bdf.get(keyword) == value, f"BDF {keyword} is {bdf.get(keyword)!r}, not {value!r}")
+    check(bdf.get("FONT", "").startswith("-Varnok52-VARNOK52-Regular-R-Normal--15-"),
+          f"the BDF's XLFD name is {bdf.get('FONT')!r}")
 
 
 def check_pcf(work, files):
@@ -172,7 +249,7 @@ def check_pcf(work, files):
 
 def check_terminal_and_files(work):
     """Binary formats are refused on a terminal, BDF is not; -o FILE and > write the same bytes."""
-    for font_format in ("pcf", "otb", "ttf", "woff2", "bdf"):
+    for font_format in ("pcf", "otb", "ttf", "woff2", "bdf", "flf", "tlf"):
         controller, terminal = pty.openpty()
         with open(terminal, "wb", closefd=True) as out:
             result = subprocess.run([TOOL, "export", "--format", font_format], stdout=out,
@@ -184,9 +261,11 @@ def check_terminal_and_files(work):
             shown = b""
         os.close(controller)
         error = result.stderr.decode()
-        if font_format == "bdf":
-            check(result.returncode == 0 and shown.startswith(b"STARTFONT"),
-                  f"export --format bdf to a terminal: status {result.returncode}, {error}")
+        text_start = {"bdf": b"STARTFONT", "flf": b"flf2a", "tlf": b"tlf2a"}.get(font_format)
+        if text_start:
+            check(result.returncode == 0 and shown.startswith(text_start),
+                  f"export --format {font_format} to a terminal: status {result.returncode}, "
+                  f"{error}")
             continue
         check(result.returncode == 2 and error.startswith("varnok52: ") and
               error.count("\n") == 1 and not shown,
@@ -229,6 +308,7 @@ def main():
         check_bitmap_only(TTFont(files["otb"]))
         check_outlines(TTFont(files["ttf"]))
         check_fontconfig(files)
+        check_identity(files)
         check_pcf(work, files)
         check_terminal_and_files(work)
     if failures:

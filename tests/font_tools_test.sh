@@ -1,6 +1,7 @@
 #!/bin/sh
 # The exported BDF font in the tools people already have: bdftopcf compiles it, FontForge reads
-# its 63 glyphs, and netpbm's pbmtext draws a line with it exactly as `varnok52 render` does.
+# its 63 glyphs, and netpbm's pbmtext draws a line with it exactly as `varnok52 render` does by
+# default (spacing 1).
 # Usage: font_tools_test.sh VARNOK52 PYTHON
 set -eu
 tool=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -36,7 +37,7 @@ fi
 # Both pictures as plain PBM with the text black, cropped to the text's pixels.
 text="VARNOK52 0123456789"
 pbmtext -font font.bdf "$text" | pnmcrop -white | pamtopnm -plain >pbmtext.pbm
-"$tool" render --spacing 0 --colour 15 -o render.png -- "$text"
+"$tool" render --colour 15 -o render.png -- "$text"
 pngtopam render.png | pgmtopbm -threshold -value 0.5 | pnminvert | pnmcrop -white |
   pamtopnm -plain >render.pbm
 if ! cmp -s pbmtext.pbm render.pbm; then

@@ -93,25 +93,37 @@ for command in $commands; do
   for option in $(options "$command"); do
     printf '%s\n' "$bash_offers" | grep -qx -- "$option" || fail "bash: $command lacks $option"
     printf '%s\n' "$fish_offers" | grep -qx -- "$option" || fail "fish: $command lacks $option"
-    grep -qE -- "[{',)]$option[[,}]" "$zsh_file" || fail "zsh: $command lacks $option"
+    grep -qE -- "[{',)]$option=?[[,}]" "$zsh_file" || fail "zsh: $command lacks $option"
   done
 done
 
-# Values: what the option's own error message lists.
+# Values: what the option's own error message lists, after "--opt " and after "--opt=" (one word
+# to the tool). Bash splits "--opt=va" at '=' into three words, or leaves it whole where '=' is
+# not in COMP_WORDBREAKS; both are asked.
 check_values() { # COMMAND OPTION VALUE...
   command=$1
   option=$2
   shift 2
+  first=$1
+  prefix=$(printf '%s' "$first" | cut -c1-2)
   for value in "$@"; do
     bash_complete varnok52 "$command" "$option" "" | grep -qx "$value" ||
       fail "bash: $command $option lacks $value"
+    bash_complete varnok52 "$command" "$option" = | grep -qx "$value" ||
+      fail "bash: $command $option= lacks $value"
     fish_complete "varnok52 $command $option " | grep -qx "$value" ||
       fail "fish: $command $option lacks $value"
+    fish_complete "varnok52 $command $option=" | grep -qx -- "$option=$value" ||
+      fail "fish: $command $option= lacks $value"
   done
-  first=$1
-  prefix=$(printf '%s' "$first" | cut -c1-2)
+  bash_complete varnok52 "$command" "$option" = "$prefix" | grep -qx "$first" ||
+    fail "bash: $command $option=$prefix does not offer $first"
+  bash_complete varnok52 "$command" "$option=$prefix" | grep -qx -- "$option=$first" ||
+    fail "bash: $command $option=$prefix (one word) does not offer $option=$first"
   [ "$(zsh_complete "varnok52 $command $option $prefix")" = "varnok52 $command $option $first " ] ||
     fail "zsh: $command $option $prefix does not complete to $first"
+  [ "$(zsh_complete "varnok52 $command $option=$prefix")" = "varnok52 $command $option=$first " ] ||
+    fail "zsh: $command $option=$prefix does not complete to $option=$first"
 }
 values_of() { # COMMAND OPTION [ARGUMENT...]: what the tool's error for a wrong value lists
   command=$1

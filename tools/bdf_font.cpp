@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "font/glyph_font.h"
-#include "platform/vga/vga.h"
-#include "tools/canvas.h"
+#include "tools/font_identity.h"
+#include "tools/glyph_pixels.h"
+#include "tools/text_picture.h"
 
 namespace tools {
 namespace {
@@ -19,10 +20,7 @@ struct BdfGlyph {
   int codePoint = 0;
   std::string name;
   int advance = 0;
-  // The box around its pixels: first column, width, and each row's pixels left to right.
-  int left = 0;
-  int width = 0;
-  std::vector<std::vector<bool>> rows;
+  GlyphPixels pixels;
 };
 
 std::string GlyphName(int codePoint) {
@@ -33,38 +31,14 @@ std::string GlyphName(int codePoint) {
   return std::string(1, static_cast<char>(codePoint));
 }
 
-// The glyph of `character` as DrawGlyphText draws it alone at pen 0, spacing 0.
-BdfGlyph DrawnGlyph(char character) {
+// The glyph of `character` with its advance at the renderer's default spacing, so that text set
+// with the font looks like `varnok52 render`'s.
+BdfGlyph FontGlyph(char character) {
   const auto byte = static_cast<unsigned char>(character);
-  BdfGlyph glyph;
-  glyph.codePoint = byte;
-  glyph.name = GlyphName(byte);
-  glyph.advance = CharacterAdvance(byte, 0);
-
-  // Wide enough for any glyph: its pixels never reach past its advance.
-  constexpr int CellWidth = 32;
-  Canvas canvas(CellWidth, GlyphRows);
-  WalkGlyphText(std::string_view(&character, 1), 0, 0, 15, 0, canvas);
-  const vga::Framebuffer& cell = canvas.Pixels();
-  int first = CellWidth;
-  int last = -1;
-  for (int y = 0; y < GlyphRows; ++y) {
-    for (int x = 0; x < CellWidth; ++x) {
-      if (vga::PixelAt(cell, x, y) == 0) continue;
-      first = std::min(first, x);
-      last = std::max(last, x);
-    }
-  }
-  if (last >= 0) {
-    glyph.left = first;
-    glyph.width = last - first + 1;
-    for (int y = 0; y < GlyphRows; ++y) {
-      std::vector<bool> row;
-      for (int x = first; x <= last; ++x) row.push_back(vga::PixelAt(cell, x, y) != 0);
-      glyph.rows.push_back(std::move(row));
-    }
-  }
-  return glyph;
+  return {.codePoint = byte,
+          .name = GlyphName(byte),
+          .advance = CharacterAdvance(byte, TextOptions{}.spacing),
+          .pixels = DrawnGlyphPixels(character)};
 }
 
 // Every character with a glyph, and the space, in ascending code-point order.
@@ -72,7 +46,7 @@ std::vector<BdfGlyph> FontGlyphs() {
   std::vector<BdfGlyph> glyphs;
   for (int c = 0; c < 128; ++c) {
     if (c == ' ' || GlyphIndex(static_cast<unsigned char>(c))) {
-      glyphs.push_back(DrawnGlyph(static_cast<char>(c)));
+      glyphs.push_back(FontGlyph(static_cast<char>(c)));
     }
   }
   return glyphs;
@@ -103,8 +77,8 @@ std::string BdfFont(std::string_view version) {
   int boxRight = 0;
   for (const BdfGlyph& glyph : glyphs) {
     advances += glyph.advance;
-    boxLeft = std::min(boxLeft, glyph.left);
-    boxRight = std::max(boxRight, glyph.left + glyph.width);
+    boxLeft = std::min(boxLeft, glyph.pixels.left);
+    boxRight = std::max(boxRight, glyph.pixels.left + glyph.pixels.width);
   }
   const int count = static_cast<int>(glyphs.size());
   // XLFD's AVERAGE_WIDTH: the mean advance in tenths of a pixel, rounded.
@@ -114,15 +88,18 @@ std::string BdfFont(std::string_view version) {
   const std::string dpi = std::to_string(Resolution);
 
   std::string bdf = "STARTFONT 2.1\n";
-  bdf += "FONT -Varnok52-VARNOK52-Medium-R-Normal--" + size + "-" + points + "-" + dpi + "-" + dpi +
-         "-P-" + std::to_string(averageWidth) + "-ISO10646-1\n";
+  const std::string foundry(FontFoundry);
+  const std::string family(FontFamily);
+  const std::string style(FontStyle);
+  bdf += "FONT -" + foundry + "-" + family + "-" + style + "-R-Normal--" + size + "-" + points +
+         "-" + dpi + "-" + dpi + "-P-" + std::to_string(averageWidth) + "-ISO10646-1\n";
   bdf += "SIZE " + size + " " + dpi + " " + dpi + "\n";
   bdf += "FONTBOUNDINGBOX " + std::to_string(boxRight - boxLeft) + " " + size + " " +
          std::to_string(boxLeft) + " 0\n";
   const std::vector<std::string> properties = {
-      "FOUNDRY \"Varnok52\"",
-      "FAMILY_NAME \"VARNOK52\"",
-      "WEIGHT_NAME \"Medium\"",
+      "FOUNDRY \"" + foundry + "\"",
+      "FAMILY_NAME \"" + family + "\"",
+      "WEIGHT_NAME \"" + style + "\"",
       "SLANT \"R\"",
       "SETWIDTH_NAME \"Normal\"",
       "ADD_STYLE_NAME \"\"",
@@ -140,6 +117,8 @@ std::string BdfFont(std::string_view version) {
       "X_HEIGHT " + size,
       "DEFAULT_CHAR 32",
       "FONT_VERSION \"" + std::string(version) + "\"",
+      "COPYRIGHT \"" + std::string(FontCopyright) + "\"",
+      "NOTICE \"" + std::string(FontLicence) + "\"",
   };
   bdf += "STARTPROPERTIES " + std::to_string(properties.size()) + "\n";
   for (const std::string& property : properties) bdf += property + "\n";
@@ -153,10 +132,11 @@ std::string BdfFont(std::string_view version) {
     bdf += "ENCODING " + std::to_string(glyph.codePoint) + "\n";
     bdf += "SWIDTH " + std::to_string(scalable) + " 0\n";
     bdf += "DWIDTH " + std::to_string(glyph.advance) + " 0\n";
-    bdf += "BBX " + std::to_string(glyph.width) + " " + std::to_string(glyph.rows.size()) + " " +
-           std::to_string(glyph.left) + " 0\n";
+    const GlyphPixels& pixels = glyph.pixels;
+    bdf += "BBX " + std::to_string(pixels.width) + " " + std::to_string(pixels.rows.size()) + " " +
+           std::to_string(pixels.left) + " 0\n";
     bdf += "BITMAP\n";
-    for (const std::vector<bool>& row : glyph.rows) bdf += HexRow(row) + "\n";
+    for (const std::vector<bool>& row : pixels.rows) bdf += HexRow(row) + "\n";
     bdf += "ENDCHAR\n";
   }
   bdf += "ENDFONT\n";

@@ -25,7 +25,7 @@ Command ExportCommand() {
   const auto arguments = std::make_shared<ExportArguments>();
   return {
       .name = "export",
-      .summary = "Write the font as a BDF, PCF, OTB, TrueType or WOFF2 font file.",
+      .summary = "Write the font as a BDF, PCF, OTB, TrueType, WOFF2, FIGlet or toilet font file.",
       .description =
           "Writes the font file of the format asked for, the very file the package "
           "installs, whole or not at all.",
@@ -36,7 +36,8 @@ Command ExportCommand() {
       .options =
           {
               ValueOption({"--format"}, FormatValue(),
-                          "Font format: bdf (default), pcf, otb (bitmap OpenType), ttf or woff2.",
+                          "Font format: bdf (default), pcf, otb (bitmap OpenType), ttf, woff2, flf "
+                          "(FIGlet) or tlf (toilet).",
                           [arguments](const FontFile* file) { arguments->file = file; }),
               ValueOption(
                   {"-o", "--output"}, OutputValue(),
@@ -50,8 +51,9 @@ Command ExportCommand() {
 
 void Export(const ExportArguments& arguments) {
   const FontFile& file = *arguments.file;
-  // Only BDF is text; the others would fill the terminal with control bytes.
-  if (arguments.output == "-" && file.format != "bdf" && isatty(STDOUT_FILENO)) {
+  // The binary formats would fill the terminal with control bytes.
+  const bool text = file.format == "bdf" || file.format == "flf" || file.format == "tlf";
+  if (arguments.output == "-" && !text && isatty(STDOUT_FILENO)) {
     throw UsageError("standard output is a terminal: give -o FILE for the " +
                      std::string(file.format) + " font, or redirect it");
   }

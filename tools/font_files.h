@@ -10,11 +10,12 @@
 namespace tools {
 
 struct FontFile {
-  std::string_view format;  // bdf, pcf, otb, ttf, woff2: also the file name's extension
+  // bdf, pcf, otb, ttf, woff2, flf (FIGfont), tlf (toilet font): also the file name's extension
+  std::string_view format;
   std::span<const std::uint8_t> bytes;
 };
 
 // Every format, BDF first; defined by a source the build generates from the files themselves.
-extern const std::array<FontFile, 5> FontFiles;
+extern const std::array<FontFile, 7> FontFiles;
 
 }  // namespace tools

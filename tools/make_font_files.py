@@ -6,8 +6,9 @@ units and the em 15 pixels, so at 15 pixels per em every edge lies on the pixel 
 OTB: the BDF's one strike as a bitmap-only OpenType font, written by FontForge (its empty
 outline tables removed).
 
-Every date in the files is SOURCE_DATE_EPOCH (the build sets it), so the bytes are the same on
-every build of the same sources.
+Every file says the same about itself (name, style, version, copyright, licence), all taken from
+the BDF, and every date in them is SOURCE_DATE_EPOCH (the build sets it), so the bytes are the
+same on every build of the same sources, whoever builds them where.
 
 Usage: make_font_files.py BDF --ttf FILE --woff2 FILE --otb FILE
 """
@@ -137,9 +138,30 @@ def notdef():
     return pen.glyph(), 10 * PixelUnits
 
 
-def build_outline_font(properties, glyphs):
+def identity(properties):
+    """What every file says about itself, from the BDF: one name, style, version, copyright,
+    licence and unique ID."""
     family = properties["FAMILY_NAME"]
+    style = properties["WEIGHT_NAME"]
     version = properties["FONT_VERSION"]
+    return {
+        "copyright": properties["COPYRIGHT"],
+        "familyName": family,
+        "styleName": style,
+        "uniqueFontIdentifier": f"{family}-{style} {version}",
+        "fullName": f"{family} {style}",
+        "version": f"Version {version}",
+        "psName": f"{family}-{style}",
+        "licenseDescription": properties["NOTICE"],
+    }
+
+
+def font_revision(properties):
+    major, minor = properties["FONT_VERSION"].split(".")[:2]
+    return float(f"{major}.{minor}")
+
+
+def build_outline_font(properties, glyphs):
     em = EmPixels * PixelUnits
     order = [".notdef"] + [g.name for g in glyphs]
     shapes = {g.name: outline(g) for g in glyphs}
@@ -160,20 +182,12 @@ def build_outline_font(properties, glyphs):
         metrics[name] = (advances[name], shape.xMin if shape.numberOfContours else 0)
     builder.setupHorizontalMetrics(metrics)
     builder.setupHorizontalHeader(ascent=em, descent=0, lineGap=0)
-    major, minor = version.split(".")[:2]
-    builder.setupHead(unitsPerEm=em, fontRevision=float(f"{major}.{minor}"))
-    builder.setupNameTable({
-        "familyName": family,
-        "styleName": "Regular",
-        "uniqueFontIdentifier": f"{family}-Regular {version}",
-        "fullName": f"{family} Regular",
-        "psName": f"{family}-Regular",
-        "version": f"Version {version}",
-    })
+    builder.setupHead(unitsPerEm=em, fontRevision=font_revision(properties))
+    builder.setupNameTable(identity(properties))
     # Regular, and the typographic metrics are the line's: 15 pixels, nothing below the baseline.
-    builder.setupOS2(version=4, fsSelection=0x00C0, sTypoAscender=em, sTypoDescender=0,
-                     sTypoLineGap=0, usWinAscent=em, usWinDescent=0, sCapHeight=em, sxHeight=em,
-                     achVendID="    ", fsType=0)
+    builder.setupOS2(version=4, fsSelection=0x00C0, usWeightClass=400, sTypoAscender=em,
+                     sTypoDescender=0, sTypoLineGap=0, usWinAscent=em, usWinDescent=0,
+                     sCapHeight=em, sxHeight=em, achVendID="    ", fsType=0)
     builder.setupPost(isFixedPitch=0)
     gasp = newTable("gasp")
     gasp.version = 1
@@ -198,7 +212,7 @@ def save(font, path, flavor=None):
     font.save(path, reorderTables=True)
 
 
-def build_otb(bdf_path, otb_path):
+def build_otb(bdf_path, otb_path, outline_font, properties):
     import fontforge  # pylint: disable=import-outside-toplevel
 
     font = fontforge.open(bdf_path)
@@ -209,6 +223,17 @@ def build_otb(bdf_path, otb_path):
     otb = TTFont(otb_path)
     del otb["glyf"], otb["loca"]
     otb["maxp"].tableVersion = 0x00005000
+    # FontForge names the font its own way (the builder's user name, its own version format,
+    # unique ID and date, and a table of its own with its build date): the TrueType font's
+    # identity replaces all of that, so every format says the same.
+    if "FFTM" in otb:
+        del otb["FFTM"]
+    otb["name"] = outline_font["name"]
+    os2 = otb["OS/2"]
+    os2.usWeightClass = outline_font["OS/2"].usWeightClass
+    os2.fsSelection = outline_font["OS/2"].fsSelection
+    os2.achVendID = outline_font["OS/2"].achVendID
+    otb["head"].fontRevision = font_revision(properties)
     save(otb, otb_path)
 
 
@@ -224,7 +249,7 @@ def main():
     font = build_outline_font(properties, glyphs)
     save(font, arguments.ttf)
     save(font, arguments.woff2, flavor="woff2")
-    build_otb(arguments.bdf, arguments.otb)
+    build_otb(arguments.bdf, arguments.otb, font, properties)
 
 
 if __name__ == "__main__":

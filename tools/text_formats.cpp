@@ -51,6 +51,10 @@ std::string Hex(vga::Rgb8 colour) {
 
 }  // namespace
 
+const char* HalfBlock(bool upper, bool lower) {
+  return upper && lower ? FullBlock : upper ? UpperHalf : lower ? LowerHalf : " ";
+}
+
 std::string TextArt(const TextPicture& picture) {
   std::string art;
   ForEachCellLine(picture, [&](const std::vector<Cell>& cells) {
@@ -59,7 +63,7 @@ std::string TextArt(const TextPicture& picture) {
     for (const Cell& cell : cells) {
       const bool upper = IsInk(cell.upper);
       const bool lower = IsInk(cell.lower);
-      line += upper && lower ? FullBlock : upper ? UpperHalf : lower ? LowerHalf : " ";
+      line += HalfBlock(upper, lower);
       if (upper || lower) kept = line.size();
     }
     art += line.substr(0, kept) + "\n";

@@ -1,7 +1,16 @@
 # bash completion for varnok52: commands, their options and the values those take.
 _varnok52() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
-  local words
+  local words prefix=""
+  # --opt=value is one word to the tool. Bash splits it at '=' (COMP_WORDBREAKS) into "--opt",
+  # "=" and the value; where '=' is no break, the value is offered after "--opt=".
+  if [ "$cur" = = ]; then
+    cur=""
+  elif [ "$prev" = = ] && [ "$COMP_CWORD" -ge 3 ]; then
+    prev=${COMP_WORDS[COMP_CWORD - 2]}
+  elif [[ $cur == --*=* ]]; then
+    prev=${cur%%=*} prefix=${cur%%=*}= cur=${cur#*=}
+  fi
   if [ "$COMP_CWORD" -eq 1 ]; then
     COMPREPLY=($(compgen -W "screenshot render export sheet help --help --version" -- "$cur"))
     return
@@ -9,7 +18,7 @@ _varnok52() {
   case $prev in
     --palette) words="grey vga" ;;
     --format)
-      if [ "${COMP_WORDS[1]}" = export ]; then words="bdf pcf otb ttf woff2"; else words="png txt ansi svg"; fi
+      if [ "${COMP_WORDS[1]}" = export ]; then words="bdf pcf otb ttf woff2 flf tlf"; else words="png txt ansi svg"; fi
       ;;
     --background) words="transparent opaque" ;;
     --terminal-mode) words="kitty sixel sextants blocks ascii" ;;
@@ -20,7 +29,7 @@ _varnok52() {
       ;;
   esac
   if [ -n "$words" ]; then
-    COMPREPLY=($(compgen -W "$words" -- "$cur"))
+    COMPREPLY=($(compgen -P "$prefix" -W "$words" -- "$cur"))
     return
   fi
   case ${COMP_WORDS[1]} in

@@ -3,7 +3,7 @@ set -l commands screenshot render export sheet help
 complete -c varnok52 -f
 complete -c varnok52 -n "not __fish_seen_subcommand_from $commands" -a screenshot -d 'Write the demo screen as a palette PNG'
 complete -c varnok52 -n "not __fish_seen_subcommand_from $commands" -a render -d 'Draw text with the font as a PNG, text art or SVG'
-complete -c varnok52 -n "not __fish_seen_subcommand_from $commands" -a export -d 'Write the font as a BDF, PCF, OTB, TrueType or WOFF2 font file'
+complete -c varnok52 -n "not __fish_seen_subcommand_from $commands" -a export -d 'Write the font as a BDF, PCF, OTB, TrueType, WOFF2, FIGlet or toilet font file'
 complete -c varnok52 -n "not __fish_seen_subcommand_from $commands" -a sheet -d 'Draw every glyph of the font in a grid'
 complete -c varnok52 -n "not __fish_seen_subcommand_from $commands" -a help -d 'Show the help of varnok52 or of one command'
 complete -c varnok52 -n "not __fish_seen_subcommand_from $commands" -l version -d 'Show the version'
@@ -29,7 +29,7 @@ complete -c varnok52 -n $render -x -l terminal-mode -a 'kitty sixel sextants blo
 complete -c varnok52 -n $render -l quiet -d 'Do not name the characters without a glyph'
 
 set -l export '__fish_seen_subcommand_from export'
-complete -c varnok52 -n $export -x -l format -a 'bdf pcf otb ttf woff2' -d 'Font format'
+complete -c varnok52 -n $export -x -l format -a 'bdf pcf otb ttf woff2 flf tlf' -d 'Font format'
 complete -c varnok52 -n $export -r -F -s o -l output -d 'File to write'
 
 complete -c varnok52 -n '__fish_seen_subcommand_from sheet' -r -F -s o -l output -d 'PNG file to write'

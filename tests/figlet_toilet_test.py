@@ -1,0 +1,107 @@
+#!/usr/bin/python3
+"""The FIGfont and the toilet font in the real figlet and toilet: each line of text they draw with
+`-f varnok52` is the picture `varnok52 render` draws by default (the FIGfont's '#' its lit pixels,
+15 rows; the toilet font's half blocks its `--format txt`, 8 rows), at full width, characters
+without a glyph skipped by both. The fonts are read from FONT_DIR (where they are installed) and
+must be what `varnok52 export` writes.
+
+Usage: figlet_toilet_test.py VARNOK52 FONT_DIR
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+from PIL import Image
+
+TOOL = os.path.abspath(sys.argv[1])
+FONT_DIR = os.path.abspath(sys.argv[2])
+TEXTS = [
+    "HELLO",
+    "Hello World",
+    "The VARNOK52 font 0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz",
+    "Hi, 2!",  # ',' and '!' have no glyph: nothing drawn, the pen not moved
+    "A  B",  # two spaces
+]
+# Wide enough that neither program wraps the longest line.
+WIDTH = "10000"
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+
+
+def tool(*args):
+    result = subprocess.run([TOOL, *args], capture_output=True, check=False)
+    if result.returncode != 0:
+        sys.exit(f"FAIL: varnok52 {' '.join(args)}: {result.stderr.decode()}")
+    return result.stdout
+
+
+def drawn(program, text):
+    result = subprocess.run([program, "-d", FONT_DIR, "-f", "varnok52", "-w", WIDTH, text],
+                            capture_output=True, check=False)
+    if result.returncode != 0 or result.stderr:
+        failures.append(f"{program} -f varnok52 {text!r}: status {result.returncode}, "
+                        f"{result.stderr.decode()}")
+        return []
+    return [line.rstrip() for line in result.stdout.decode("utf-8").split("\n")[:-1]]
+
+
+def render_pixels(text, work):
+    path = os.path.join(work, "render.png")
+    tool("render", "--quiet", "--colour", "15", "-o", path, "--", text)
+    picture = Image.open(path)
+    return {(x, y) for y in range(picture.height) for x in range(picture.width)
+            if picture.getpixel((x, y)) != 0}
+
+
+def check_files():
+    """The installed fonts are the exported ones; the FIGfont is ASCII and full width."""
+    for font_format, signature in (("flf", b"flf2a$ 15 15 "), ("tlf", b"tlf2a$ 8 8 ")):
+        path = os.path.join(FONT_DIR, "varnok52." + font_format)
+        with open(path, "rb") as installed:
+            content = installed.read()
+        check(content == tool("export", "--format", font_format),
+              f"{path} is not what export --format {font_format} writes")
+        header = content.split(b"\n")[0].split()
+        check(content.startswith(signature) and header[4] == b"-1",
+              f"{path}: header {header} is no full-width font of the stated height")
+        if font_format == "flf":
+            check(content.isascii(), f"{path} is not ASCII")
+
+
+def main():
+    for needed in ("figlet", "toilet"):
+        if not shutil.which(needed):
+            sys.exit(f"FAIL: {needed} is missing")
+    check_files()
+    with tempfile.TemporaryDirectory() as work:
+        for text in TEXTS:
+            lines = drawn("figlet", text)
+            pixels = {(x, y) for y, line in enumerate(lines) for x, c in enumerate(line)
+                      if c == "#"}
+            others = {c for line in lines for c in line} - {"#", " "}
+            want = render_pixels(text, work)
+            check(len(lines) == 15 and not others and pixels == want,
+                  f"figlet draws {text!r} unlike varnok52 render:\n" + "\n".join(lines))
+
+            lines = drawn("toilet", text)
+            want = tool("render", "--quiet", "--format", "txt", "--", text).decode().split("\n")
+            check(lines == want[:-1],
+                  f"toilet draws {text!r} unlike varnok52 render --format txt:\n" +
+                  "\n".join(lines) + "\nrender:\n" + "\n".join(want))
+    if failures:
+        for failure in failures:
+            print("FAIL: " + failure, file=sys.stderr)
+        sys.exit(1)
+    print(f"figlet and toilet draw {len(TEXTS)} lines with the font exactly as varnok52 render")
+
+
+if __name__ == "__main__":
+    main()

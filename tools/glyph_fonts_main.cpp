@@ -1,0 +1,35 @@
+// varnok52-glyph-fonts: writes the fonts drawn straight from the glyphs at build time, before the
+// varnok52 tool exists, since that tool carries every font file: the BDF (from which the build
+// makes the PCF, OTB, TrueType and WOFF2), the FIGfont and the toilet font.
+// Usage: varnok52-glyph-fonts VERSION BDF FLF TLF
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+
+#include "platform/output_file.h"
+#include "tools/bdf_font.h"
+#include "tools/figlet_font.h"
+
+namespace {
+
+bool Write(const char* path, const std::string& font) {
+  const platform::Result<> written = output::WriteFileWhole(
+      path, std::span(reinterpret_cast<const std::uint8_t*>(font.data()), font.size()));
+  if (!written) std::fprintf(stderr, "varnok52-glyph-fonts: %s\n", written.error().c_str());
+  return static_cast<bool>(written);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: varnok52-glyph-fonts VERSION BDF FLF TLF\n");
+    return 2;
+  }
+  const std::string version = argv[1];
+  const bool written = Write(argv[2], tools::BdfFont(version)) &&
+                       Write(argv[3], tools::FigletFont(version)) &&
+                       Write(argv[4], tools::ToiletFont(version));
+  return written ? 0 : 1;
+}
