@@ -44,7 +44,7 @@ using test::Pty;
   vga::FillSpan(canvas, 0, width - 1, height / 2, 15);
   std::string error;
   const bool ok =
-      terminal::ShowPictureInTerminal(canvas, DemoScreen().palette, std::nullopt, false, error);
+      terminal::ShowPictureInTerminal(canvas, DemoScreen().palette, std::nullopt, false, {}, error);
   termios after{};
   tcgetattr(STDIN_FILENO, &after);
   ASSERT_EQ(write(STDOUT_FILENO, "END", 3), 3);
@@ -88,7 +88,7 @@ TEST(ShowPictureTest, PrintsOnceInTheBestModeScaledToFitAndLeavesTheTerminalAsIt
   dup2(sink[1], STDOUT_FILENO);
   std::string error;
   const bool shown = terminal::ShowPictureInTerminal(DemoScreen().framebuffer, DemoScreen().palette,
-                                                     std::nullopt, false, error);
+                                                     std::nullopt, false, {}, error);
   std::exit(!shown && error == "standard output is not a terminal" ? 0 : 3);
 }
 

@@ -176,6 +176,10 @@ TEST(TerminalPictureTest, EveryPictureSizeFitsEveryTerminalAndShowsThePicture) {
           capabilities.graphics = mode.graphics;
           capabilities.symbols = mode.symbols;
           capabilities.depth = terminal::ColourDepth::Direct;
+          if (window.pixelsReported) {
+            capabilities.cellWidth = static_cast<int>(ReportedCellWidth);
+            capabilities.cellHeight = static_cast<int>(ReportedCellHeight);
+          }
           const terminal::WindowSize size{
               window.columns, window.rows,
               window.pixelsReported ? static_cast<int>(window.columns * ReportedCellWidth) : 0,
@@ -217,6 +221,10 @@ TEST(TerminalPictureTest, TransparentBackgroundLeavesColourZeroToTheTerminal) {
           window.pixelsReported ? static_cast<int>(window.rows * ReportedCellHeight) : 0};
       const auto show = [&](terminal::Capabilities capabilities, bool transparent) {
         capabilities.depth = terminal::ColourDepth::Direct;
+        if (window.pixelsReported) {
+          capabilities.cellWidth = static_cast<int>(ReportedCellWidth);
+          capabilities.cellHeight = static_cast<int>(ReportedCellHeight);
+        }
         std::string error;
         auto shown = terminal::PictureFor(capabilities, size, picture.framebuffer, picture.palette,
                                           0, transparent, error);

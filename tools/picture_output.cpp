@@ -21,7 +21,8 @@ void PresentCanvas(const std::optional<std::string>& output) {
   const vga::ScreenPalette colours = vga::CurrentScreenPalette(screen);
   std::string error;
   if (!output) {
-    if (!terminal::ShowPictureInTerminal(screen.framebuffer, colours, std::nullopt, false, error)) {
+    if (!terminal::ShowPictureInTerminal(screen.framebuffer, colours, std::nullopt, false,
+                                         {.bannerScale = 1}, error)) {
       throw Failure(error);
     }
     return;

@@ -71,18 +71,28 @@ std::string ReadStandardInput() {
   }
 }
 
+// "\r\n" ends a line as "\n" does, so that text from other systems draws no stray '\r'.
+std::string WithNewlines(const std::string& text) {
+  std::string lines;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    lines += text[i];
+  }
+  return lines;
+}
+
 std::string TextToDraw(const std::vector<std::string>& operands) {
   if (operands.empty()) {
     if (isatty(STDIN_FILENO)) {
       throw UsageError("render: expected TEXT, or text piped to standard input");
     }
-    std::string text = ReadStandardInput();
+    std::string text = WithNewlines(ReadStandardInput());
     if (text.ends_with('\n')) text.pop_back();
     return text;
   }
   std::string text = operands[0];
   for (std::size_t i = 1; i < operands.size(); ++i) text += " " + operands[i];
-  return text;
+  return WithNewlines(text);
 }
 
 // A character as the skipped-characters notice names it: itself in quotes, or an escape for a
@@ -202,8 +212,8 @@ Command RenderCommand() {
                "File to write, - for standard output (default: standard output).",
                intoOptional(&RenderArguments::output)},
               {{"--terminal-mode"},
-               "kitty|sixel|sextants|blocks|ascii",
-               "kitty, sixel, sextants, blocks or ascii",
+               terminal::TerminalModeNames("|", "|"),
+               terminal::TerminalModeNames(),
                "How a terminal shows the picture (default: the best it has).",
                intoOptional(&RenderArguments::terminalMode)},
               {{"--quiet"},
@@ -237,8 +247,8 @@ void Render(const RenderArguments& arguments, const std::vector<std::string>& te
   if (arguments.terminalMode) {
     mode = terminal::ParseTerminalMode(*arguments.terminalMode);
     if (!mode) {
-      throw UsageError("--terminal-mode: expected " + std::string(terminal::TerminalModeNames) +
-                       ", got " + Quoted(*arguments.terminalMode));
+      throw UsageError("--terminal-mode: expected " + terminal::TerminalModeNames() + ", got " +
+                       Quoted(*arguments.terminalMode));
     }
   }
   if (arguments.output && arguments.output->empty()) throw UsageError("-o: expected a file name");
@@ -264,8 +274,9 @@ void Render(const RenderArguments& arguments, const std::vector<std::string>& te
   }
 
   if (toTerminal && !format) {
-    if (!terminal::ShowPictureInTerminal(ScaledPixels(*picture), picture->palette, mode,
-                                         picture->transparentBackground, error)) {
+    if (!terminal::ShowPictureInTerminal(picture->canvas, picture->palette, mode,
+                                         picture->transparentBackground,
+                                         {.bannerScale = picture->scale}, error)) {
       throw Failure(error);
     }
     return;

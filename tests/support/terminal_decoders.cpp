@@ -78,8 +78,7 @@ double MaxChannelDifference(const Rgb& a, const Rgb& b) {
       {std::abs(a.red - b.red), std::abs(a.green - b.green), std::abs(a.blue - b.blue)});
 }
 
-BoxColours Box(const Screen& picture, double x0, double x1, double y0, double y1,
-               bool inkOnly) {
+BoxColours Box(const Screen& picture, double x0, double x1, double y0, double y1, bool inkOnly) {
   BoxColours box;
   double total = 0;
   for (int y = static_cast<int>(std::floor(y0)); y < y1; ++y) {
