@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -12,11 +13,15 @@
 #include "platform/png/palette_png.h"
 #include "tools/command_line.h"
 #include "tools/text_formats.h"
+#include "tools/text_layout.h"
 
 namespace tools {
 namespace {
 
 enum class Format { Png, Txt, Ansi, Svg };
+
+// The widest a text may be wrapped to: as many columns as the largest scaled picture has.
+constexpr int MaxWrapWidth = MaxCanvasSide * MaxScale;
 
 Palette ParsePalette(const std::string& text) {
   if (text == "grey") return Palette::Grey;
@@ -46,6 +51,18 @@ int ParseScale(const std::string& text) {
                      ", got " + Quoted(text));
   }
   return scale;
+}
+
+// The columns the text wraps to, at least one.
+int ParseWidth(const std::string& text) {
+  int width = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), width);
+  if (error != std::errc{} || end != text.data() + text.size() || width < 1 ||
+      width > MaxWrapWidth) {
+    throw UsageError("--width: expected a whole number from 1 to " + std::to_string(MaxWrapWidth) +
+                     ", got " + Quoted(text));
+  }
+  return width;
 }
 
 vga::Rgb8 ParseInk(const std::string& text) {
@@ -200,6 +217,12 @@ Command RenderCommand() {
                "a whole number from 1 to 16",
                "Each pixel drawn N by N, 1 to 16 (default 1).",
                into(&RenderArguments::scale)},
+              {{"--width"},
+               "COLUMNS",
+               "a whole number from 1 to " + std::to_string(MaxWrapWidth),
+               "Wrap the text at spaces to this many columns, pixels at --scale 1 (default: the "
+               "terminal's width on a terminal, else no wrapping).",
+               intoOptional(&RenderArguments::width)},
               {{"--format"},
                "png|txt|ansi|svg",
                "png, txt, ansi or svg",
@@ -259,7 +282,19 @@ void Render(const RenderArguments& arguments, const std::vector<std::string>& te
   if (toTerminal && format == Format::Png) {
     throw UsageError("--format png: standard output is a terminal (give -o FILE)");
   }
-  const std::string drawn = TextToDraw(text);
+  std::string drawn = TextToDraw(text);
+  // Wrapped in the picture's own pixels: a column is one at --scale 1.
+  std::optional<int> columns =
+      arguments.width ? std::optional(ParseWidth(*arguments.width)) : std::nullopt;
+  if (!columns && (!arguments.output || *arguments.output == "-")) {
+    columns = terminal::TerminalColumns();
+  }
+  if (columns) {
+    const std::vector<std::string> lines =
+        WrapText(drawn, std::max(1, *columns / options.scale), options.at.x, options.spacing);
+    drawn = lines[0];
+    for (std::size_t i = 1; i < lines.size(); ++i) drawn += "\n" + lines[i];
+  }
 
   std::string error;
   const std::optional<TextPicture> picture = DrawTextPicture(drawn, options, error);

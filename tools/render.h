@@ -22,6 +22,7 @@ struct RenderArguments {
   std::optional<std::string> ink;
   std::string background = "opaque";
   std::string scale = "1";
+  std::optional<std::string> width;         // none: the terminal's on one, else no wrapping
   std::optional<std::string> format;        // none: shown on a terminal, else txt; png with -o
   std::optional<std::string> output;        // none: standard output
   std::optional<std::string> terminalMode;  // none: the terminal's best
