@@ -10,15 +10,12 @@
 #include <memory>
 
 #include "platform/devices/terminal/terminal.h"
-#include "platform/png/palette_png.h"
 #include "tools/command_line.h"
-#include "tools/text_formats.h"
+#include "tools/picture_output.h"
 #include "tools/text_layout.h"
 
 namespace tools {
 namespace {
-
-enum class Format { Png, Txt, Ansi, Svg };
 
 // The widest a text may be wrapped to: as many columns as the largest scaled picture has.
 constexpr int MaxWrapWidth = MaxCanvasSide * MaxScale;
@@ -27,14 +24,6 @@ Palette ParsePalette(const std::string& text) {
   if (text == "grey") return Palette::Grey;
   if (text == "vga") return Palette::Vga;
   throw UsageError("--palette: expected grey or vga, got " + Quoted(text));
-}
-
-Format ParseFormat(const std::string& text) {
-  if (text == "png") return Format::Png;
-  if (text == "txt") return Format::Txt;
-  if (text == "ansi") return Format::Ansi;
-  if (text == "svg") return Format::Svg;
-  throw UsageError("--format: expected png, txt, ansi or svg, got " + Quoted(text));
 }
 
 bool ParseBackground(const std::string& text) {
@@ -122,28 +111,6 @@ std::string Named(const std::string& character) {
   char escape[8];
   std::snprintf(escape, sizeof escape, "'\\x%02x'", byte);
   return escape;
-}
-
-std::vector<std::uint8_t> Bytes(const std::string& text) {
-  return {text.begin(), text.end()};
-}
-
-std::vector<std::uint8_t> Encoded(const TextPicture& picture, Format format) {
-  switch (format) {
-    case Format::Txt:
-      return Bytes(TextArt(picture));
-    case Format::Ansi:
-      return Bytes(AnsiArt(picture));
-    case Format::Svg:
-      return Bytes(Svg(picture));
-    case Format::Png:
-      break;
-  }
-  std::string error;
-  auto png = png::EncodePalettePng(ScaledPixels(picture), picture.palette, error,
-                                   picture.transparentBackground);
-  if (!png) throw Failure(error);
-  return std::move(*png);
 }
 
 }  // namespace
@@ -274,19 +241,12 @@ void Render(const RenderArguments& arguments, const std::vector<std::string>& te
                        Quoted(*arguments.terminalMode));
     }
   }
-  if (arguments.output && arguments.output->empty()) throw UsageError("-o: expected a file name");
-
-  // Without -o: a terminal shows the picture, anything else gets text art, unless a format is
-  // named; a PNG is never sent to a terminal.
-  const bool toTerminal = !arguments.output && isatty(STDOUT_FILENO);
-  if (toTerminal && format == Format::Png) {
-    throw UsageError("--format png: standard output is a terminal (give -o FILE)");
-  }
+  const PictureOutput output(arguments.output, format);
   std::string drawn = TextToDraw(text);
   // Wrapped in the picture's own pixels: a column is one at --scale 1.
   std::optional<int> columns =
       arguments.width ? std::optional(ParseWidth(*arguments.width)) : std::nullopt;
-  if (!columns && (!arguments.output || *arguments.output == "-")) {
+  if (!columns && output.toStandardOutput()) {
     columns = terminal::TerminalColumns();
   }
   if (columns) {
@@ -308,16 +268,7 @@ void Render(const RenderArguments& arguments, const std::vector<std::string>& te
     }
   }
 
-  if (toTerminal && !format) {
-    if (!terminal::ShowPictureInTerminal(picture->canvas, picture->palette, mode,
-                                         picture->transparentBackground,
-                                         {.bannerScale = picture->scale}, error)) {
-      throw Failure(error);
-    }
-    return;
-  }
-  const Format chosen = format.value_or(arguments.output ? Format::Png : Format::Txt);
-  WriteOutput(arguments.output.value_or("-"), Encoded(*picture, chosen));
+  output.Write(*picture, mode);
 }
 
 }  // namespace tools

@@ -9,7 +9,8 @@
 namespace tools {
 
 struct SheetArguments {
-  std::optional<std::string> output;  // none: shown in the terminal
+  std::optional<std::string> output;  // none: standard output
+  std::optional<std::string> format;  // none: shown on a terminal, else txt; png with -o
 };
 
 // The `sheet` command of the command line.
