@@ -508,6 +508,9 @@ TEST(RenderOutputTest, CharactersWithoutGlyphAreNamedOnceUnlessQuiet) {
        "5",
        "5", "no glyph for '\xE2\x82\xAC' (skipped)"},
       {"Plain Text 42", "Plain Text 42", ""},
+      // A carriage return before a newline ends the line with it; alone it is a character.
+      {"A\r\nB", "A\nB", ""},
+      {"A\r\rB", "AB", "no glyph for '\\r' (skipped)"},
   };
   for (const Case& c : cases) {
     std::string err;
@@ -525,6 +528,10 @@ TEST(RenderOutputTest, CharactersWithoutGlyphAreNamedOnceUnlessQuiet) {
       test::RunToolWithInput({"render", "--format", "txt"}, "A.\nB.\n");
   EXPECT_EQ(piped.exitStatus, 0);
   EXPECT_EQ(piped.err, "varnok52: no glyph for '.' (skipped)\n");
+  const test::ProcessResult crlf =
+      test::RunToolWithInput({"render", "--format", "txt"}, "A\r\nB\r\n");
+  EXPECT_EQ(crlf.err, "");
+  EXPECT_EQ(crlf.out, test::RunToolWithInput({"render", "--format", "txt"}, "A\nB\n").out);
 }
 
 TEST(RenderOutputTest, InkTakesColourFifteensPlaceAndTheGreysFollowIt) {

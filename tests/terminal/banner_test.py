@@ -14,6 +14,7 @@ from terminal_check import Checks, cells, require_tools, wait_for
 require_tools("tmux", "screen", "dash", "identify", "convert")
 DEMO, TOOL = (os.path.abspath(path) for path in sys.argv[1:3])
 MODES = ("kitty", "sixel", "sextants", "blocks", "ascii")
+HINT = "Shrunk to fit: a larger window, or sixel or kitty graphics, shows it whole"
 checks = Checks()
 folder = tempfile.mkdtemp(prefix="varnok52-banner-")
 SOCKET = f"varnok52-banner-{os.getpid()}"
@@ -27,16 +28,19 @@ def tmux(*args):
                           capture_output=True, text=True).stdout
 
 
-def run_in_pane(script, columns=80, rows=24, keys=None):
+def run_in_pane(script, columns=80, rows=24, keys=None, seen=None):
     """Runs a dash script in a fresh pane of this size with 24-bit colour; returns the pane's
-    name once the script has written its marker (after `keys` were typed, if any)."""
+    name once the script has written its marker (after `keys` were typed, if any, once the
+    screen shows the demo's hint or 5 s have passed; what it showed then goes to `seen`)."""
     global count
     count += 1
     name, done = f"p{count}", os.path.join(folder, f"done{count}")
     tmux("new-session", "-d", "-s", name, "-x", str(columns), "-y", str(rows), "-e",
          "COLORTERM=truecolor", "dash", "-c", f"{script}; echo > {done}; exec sleep 600")
     if keys:
-        wait_for(lambda: tmux("capture-pane", "-p", "-t", name).strip(), timeout=10)
+        wait_for(lambda: HINT in tmux("capture-pane", "-p", "-t", name), timeout=5)
+        if seen is not None:
+            seen.append(tmux("capture-pane", "-p", "-t", name))
         for _ in range(50):
             if os.path.exists(done):
                 break
@@ -75,6 +79,10 @@ def decoded(name):
 
 
 def check_exact(label, name, model, columns, rows):
+    captured = cells(tmux("capture-pane", "-p", "-e", "-N", "-t", name))
+    blocks = [cell for row in captured for cell in row
+              if cell[0] != " " and cell[1] == (0, 0, 0)]
+    checks.expect(not blocks, f"{label}: cells without ink are spaces", f"{blocks[:3]}")
     picture = decoded(name)
     width = len(picture[0]) if picture else 0
     checks.expect((width, len(picture) // 2) == (columns, rows), f"{label}: {columns}x{rows} cells",
@@ -168,7 +176,11 @@ def check_tmux_title():
         checks.expect(title == untouched,
                       f"tmux render {mode or 'by default'}: the pane's title unchanged", title)
         variable = f"VARNOK52_TERMINAL={mode}" if mode else ""
-        name = run_in_pane(f"{variable} {DEMO}", keys="q")
+        shown = []
+        name = run_in_pane(f"{variable} {DEMO}", keys="q", seen=shown)
+        checks.expect(shown and any(line.strip() == HINT for line in shown[-1].split("\n")),
+                      f"tmux demo {mode or 'by default'}: a row says how to see it whole",
+                      repr(shown[-1][-200:] if shown else ""))
         title = tmux("display", "-p", "-t", name, "#{pane_title}").strip()
         checks.expect(title == untouched,
                       f"tmux demo {mode or 'by default'}: the pane's title unchanged", title)
