@@ -36,8 +36,7 @@ bool Plain(const Capabilities& capabilities) {
 
 // Plain text mode without a session's screen changes: asked for, or all a dumb terminal takes.
 bool PlainText(std::optional<TerminalMode> mode) {
-  return ModeOf(ResolveCapabilities(EnvironmentOfProcess(), mode, {}, {})).clearing ==
-         Clearing::Nothing;
+  return Plain(ResolveCapabilities(EnvironmentOfProcess(), mode, {}, {}));
 }
 
 // What takes the picture off the screen, cursor home.
