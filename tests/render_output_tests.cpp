@@ -148,7 +148,8 @@ std::vector<Colour> DecodeTxt(const std::string& text, int width, int height) {
   return DecodeCells(cells, width, height);
 }
 
-// ansi: the characters of txt in SGR 38;2 (front) and 48;2 (back) colours; SGR 0 resets both.
+// ansi: the characters of txt in SGR 38;2 (front) and 48;2 (back) colours; SGR 0 resets both,
+// SGR 49 the back to the terminal's own.
 std::vector<Colour> DecodeAnsi(const std::string& text, int width, int height) {
   std::vector<std::vector<Halves>> cells;
   for (const std::string& line : SplitLines(text)) {
@@ -168,15 +169,21 @@ std::vector<Colour> DecodeAnsi(const std::string& text, int width, int height) {
         std::vector<int> p;
         std::stringstream params(rest.substr(2, end - 2));
         for (std::string part; std::getline(params, part, ';');) p.push_back(std::stoi(part));
-        if (p == std::vector<int>{0}) {
-          front.reset();
-          back.reset();
-        } else if (p.size() == 5 && (p[0] == 38 || p[0] == 48) && p[1] == 2) {
-          const vga::Rgb8 colour{static_cast<std::uint8_t>(p[2]), static_cast<std::uint8_t>(p[3]),
-                                 static_cast<std::uint8_t>(p[4])};
-          (p[0] == 38 ? front : back) = colour;
-        } else {
-          ADD_FAILURE() << "unexpected code " << rest.substr(1, end);
+        for (std::size_t k = 0; k < p.size(); ++k) {
+          if (p[k] == 0) {
+            front.reset();
+            back.reset();
+          } else if (p[k] == 49) {
+            back.reset();
+          } else if (k + 4 < p.size() && (p[k] == 38 || p[k] == 48) && p[k + 1] == 2) {
+            const vga::Rgb8 colour{static_cast<std::uint8_t>(p[k + 2]),
+                                   static_cast<std::uint8_t>(p[k + 3]),
+                                   static_cast<std::uint8_t>(p[k + 4])};
+            (p[k] == 38 ? front : back) = colour;
+            k += 4;
+          } else {
+            ADD_FAILURE() << "unexpected code " << rest.substr(1, end);
+          }
         }
         i += end + 1;
         continue;
@@ -499,6 +506,9 @@ TEST(RenderOutputTest, CharactersWithoutGlyphAreNamedOnceUnlessQuiet) {
        "5",
        "5", "no glyph for '\xE2\x82\xAC' (skipped)"},
       {"Plain Text 42", "Plain Text 42", ""},
+      // A carriage return before a newline ends the line with it; alone it is a character.
+      {"A\r\nB", "A\nB", ""},
+      {"A\r\rB", "AB", "no glyph for '\\r' (skipped)"},
   };
   for (const Case& c : cases) {
     std::string err;
@@ -516,6 +526,10 @@ TEST(RenderOutputTest, CharactersWithoutGlyphAreNamedOnceUnlessQuiet) {
       test::RunToolWithInput({"render", "--format", "txt"}, "A.\nB.\n");
   EXPECT_EQ(piped.exitStatus, 0);
   EXPECT_EQ(piped.err, "varnok52: no glyph for '.' (skipped)\n");
+  const test::ProcessResult crlf =
+      test::RunToolWithInput({"render", "--format", "txt"}, "A\r\nB\r\n");
+  EXPECT_EQ(crlf.err, "");
+  EXPECT_EQ(crlf.out, test::RunToolWithInput({"render", "--format", "txt"}, "A\nB\n").out);
 }
 
 TEST(RenderOutputTest, InkTakesColourFifteensPlaceAndTheGreysFollowIt) {

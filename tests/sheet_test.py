@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """`varnok52 sheet`: the font's specimen. The PNG holds a header line naming the font and its
 metrics, then a grid whose cells hold every glyph once, in code point order, each over its code
-point in hexadecimal drawn with the font; every glyph, code and the header equals what
-`varnok52 render` draws for that text. Without -o the sheet is shown in a real terminal (tmux).
+point in hexadecimal; every glyph equals what `varnok52 render` draws for it, and the header and
+the codes read back in a plain 5x7 face. Without -o the sheet is shown in a real terminal
+(tmux); into a pipe it is text art.
 
 The sheet draws glyphs and the header in colour 15, codes in 7 and the grid in 8.
 Usage: sheet_test.py VARNOK52
@@ -52,6 +53,57 @@ def rendered(text, spacing, work):
                     if pixels[y][x] != 0})
 
 
+# The plain face the labels must read in: 5 x 7 pixels a character, one free column between.
+PLAIN = {
+    "0": (".###.", "#...#", "#..##", "#.#.#", "##..#", "#...#", ".###."),
+    "1": ("..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."),
+    "2": (".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#####"),
+    "3": ("#####", "...#.", "..#..", "...#.", "....#", "#...#", ".###."),
+    "4": ("...#.", "..##.", ".#.#.", "#..#.", "#####", "...#.", "...#."),
+    "5": ("#####", "#....", "####.", "....#", "....#", "#...#", ".###."),
+    "6": ("..##.", ".#...", "#....", "####.", "#...#", "#...#", ".###."),
+    "7": ("#####", "....#", "...#.", "..#..", ".#...", ".#...", ".#..."),
+    "8": (".###.", "#...#", "#...#", ".###.", "#...#", "#...#", ".###."),
+    "9": (".###.", "#...#", "#...#", ".####", "....#", "...#.", ".##.."),
+    "A": (".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"),
+    "B": ("####.", "#...#", "#...#", "####.", "#...#", "#...#", "####."),
+    "C": (".###.", "#...#", "#....", "#....", "#....", "#...#", ".###."),
+    "D": ("####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."),
+    "E": ("#####", "#....", "#....", "####.", "#....", "#....", "#####"),
+    "F": ("#####", "#....", "#....", "####.", "#....", "#....", "#...."),
+    "G": (".###.", "#...#", "#....", "#.###", "#...#", "#...#", ".####"),
+    "H": ("#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"),
+    "K": ("#...#", "#..#.", "#.#..", "##...", "#.#..", "#..#.", "#...#"),
+    "L": ("#....", "#....", "#....", "#....", "#....", "#....", "#####"),
+    "N": ("#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#", "#...#"),
+    "O": (".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."),
+    "P": ("####.", "#...#", "#...#", "####.", "#....", "#....", "#...."),
+    "R": ("####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"),
+    "S": (".####", "#....", "#....", ".###.", "....#", "....#", "####."),
+    "T": ("#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."),
+    "V": ("#...#", "#...#", "#...#", "#...#", "#...#", ".#.#.", "..#.."),
+    "X": ("#...#", "#...#", ".#.#.", "..#..", ".#.#.", "#...#", "#...#"),
+    "Y": ("#...#", "#...#", ".#.#.", "..#..", "..#..", "..#..", "..#.."),
+    " ": (".....", ".....", ".....", ".....", ".....", ".....", "....."),
+}
+
+
+def read_plain(points):
+    """The text the points spell in the plain face, from the leftmost ink on (? for a shape that
+    is no character of it)."""
+    if not points:
+        return ""
+    left = min(x for x, _ in points)
+    top = min(y for _, y in points)
+    right = max(x for x, _ in points)
+    text = ""
+    for start in range(left, right + 1, 6):
+        shape = "".join("#" if (start + x, top + y) in points else "."
+                        for y in range(7) for x in range(5))
+        text += next((c for c, rows in PLAIN.items() if "".join(rows) == shape), "?")
+    return text
+
+
 def grid_lines(pixels, width, height):
     """Rows and columns that the grid colour crosses from end to end of the grid."""
     rows = [y for y in range(height) if sum(p == GRID for p in pixels[y]) > width // 2]
@@ -73,8 +125,8 @@ def check_png(work):
     checks.expect(len(rows) >= 2 and len(columns) >= 2, "a grid", f"rows {rows}, columns {columns}")
 
     header = {(x, y) for y in range(rows[0]) for x in range(width) if pixels[y][x] == GLYPH}
-    checks.expect(cropped(header) == rendered(HEADER, 1, work),
-                  f"the header is {HEADER!r} as render --spacing 1 draws it")
+    checks.expect(read_plain(header) == HEADER, f"the header reads {HEADER!r}",
+                  repr(read_plain(header)))
 
     cells = []
     for top, bottom in zip(rows, rows[1:]):
@@ -95,19 +147,24 @@ def check_png(work):
     for character, (glyph, code) in zip(CHARACTERS, cells):
         label = f"{ord(character):02X}"
         checks.expect(cropped(glyph) == rendered(character, 0, work) and
-                      cropped(code) == rendered(label, 1, work) and
+                      read_plain(code) == label and
                       (not glyph or min(y for _, y in code) > max(y for _, y in glyph)),
-                      f"cell {label} holds {character!r} over {label}, as render draws them")
+                      f"cell {label} holds {character!r} as render draws it over {label}")
 
     same = os.path.join(work, "stdout.png")
     with open(same, "wb") as out:
         subprocess.run([TOOL, "sheet", "-o", "-"], stdout=out, check=False)
     with open(path, "rb") as a, open(same, "rb") as b:
         checks.expect(a.read() == b.read(), "sheet -o - writes the picture of sheet -o FILE")
+    # As render does: into a pipe, text art of the same picture.
     piped = subprocess.run([TOOL, "sheet"], capture_output=True, text=True, check=False)
-    checks.expect(piped.returncode == 2 and piped.stderr.count("\n") == 1 and not piped.stdout,
-                  "sheet to a pipe without -o: one line, status 2",
-                  f"status {piped.returncode}, {piped.stderr!r}")
+    art = subprocess.run([TOOL, "sheet", "--format", "txt", "-o", "-"], capture_output=True,
+                         text=True, check=False)
+    rows = piped.stdout.split("\n")
+    checks.expect(piped.returncode == 0 and not piped.stderr and len(rows) - 1 == (height + 1) // 2
+                  and piped.stdout == art.stdout and max(map(len, rows)) <= width,
+                  "sheet into a pipe: its text art, two pixel rows a line",
+                  f"status {piped.returncode}, {len(rows)} rows, {piped.stderr!r}")
 
 
 def check_terminal(work):

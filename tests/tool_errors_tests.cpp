@@ -157,7 +157,7 @@ TEST(ToolErrorTest, EachIsOneLineWithTheRightStatusAndLeavesNoFile) {
       // sheet
       {{"sheet", "extra", "-o", "OUT"}, 2, "sheet: unexpected argument \"extra\" (it takes none)"},
       {{"sheet", "-o", ""}, 2, "-o: expected " + file + ", got \"\""},
-      {{"sheet"}, 2, "standard output is not a terminal: give -o FILE, or -o - for the PNG there"},
+      {{"sheet", "--format", "gif"}, 2, "--format: expected png, txt, ansi or svg, got \"gif\""},
       {{"sheet", "--scale", "2"}, 2, "sheet: unknown option --scale (see 'varnok52 help sheet')"},
       {{"export", "--frobnicate"},
        2,
@@ -183,7 +183,7 @@ TEST(ToolErrorTest, EachIsOneLineWithTheRightStatusAndLeavesNoFile) {
       {{"export", "--format", "ttf", "-o", "/dev/full"}, 1, ""},
       {{"sheet", "extra", "-o", "OUT"}, 2, ""},
       {{"sheet", "-o", ""}, 2, "-o: expected " + file + ", got \"\""},
-      {{"sheet"}, 2, "standard output is not a terminal: give -o FILE, or -o - for the PNG there"},
+      {{"sheet", "--format", "gif"}, 2, "--format: expected png, txt, ansi or svg, got \"gif\""},
       {{"sheet", "-o", "MISSING/x.png"}, 1, ""},
       {{"sheet", "-o", "/dev/full"}, 1, "cannot write /dev/full: No space left on device"},
   };

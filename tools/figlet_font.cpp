@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "font/glyph_font.h"
+#include "platform/devices/terminal/cell_writer.h"
 #include "tools/font_identity.h"
 #include "tools/glyph_pixels.h"
 #include "tools/text_formats.h"
@@ -68,10 +69,10 @@ std::string FigletFont(std::string_view version) {
 
 std::string ToiletFont(std::string_view version) {
   // Two pixel rows per line, as `render --format txt` shows them.
-  return FontText("tlf2a", (GlyphRows + 1) / 2, version,
-                  [](const GlyphPixels& glyph, int x, int row) {
-                    return std::string(HalfBlock(glyph.Lit(x, 2 * row), glyph.Lit(x, 2 * row + 1)));
-                  });
+  return FontText(
+      "tlf2a", (GlyphRows + 1) / 2, version, [](const GlyphPixels& glyph, int x, int row) {
+        return std::string(terminal::HalfBlock(glyph.Lit(x, 2 * row), glyph.Lit(x, 2 * row + 1)));
+      });
 }
 
 }  // namespace tools

@@ -1,20 +1,39 @@
-// Where a command's picture goes: with -o, a PNG file or standard output; without, the terminal.
+// Where a command's picture goes, the same for `render` and `sheet`: without -o a terminal shows
+// it and anything else gets text art; -o FILE (or - for standard output) gets a PNG; --format
+// chooses another form.
 #pragma once
 
 #include <optional>
 #include <string>
 
-#include "platform/vga/vga.h"
+#include "platform/devices/terminal/modes.h"
+#include "tools/command_line.h"
+#include "tools/text_picture.h"
 
 namespace tools {
 
-// Before anything is drawn: a UsageError when there is no `output` and standard output is no
-// terminal to show the picture on.
-void CheckPictureOutput(const std::optional<std::string>& output);
+// How a picture is written: a palette PNG, text art, text art in 24-bit colour, SVG.
+enum class Format { Png, Txt, Ansi, Svg };
 
-// `pixels` through `colours` as a palette PNG to `output`, or shown in the terminal when there is
-// none. Throws Failure.
-void PresentPicture(const vga::Framebuffer& pixels, const vga::ScreenPalette& colours,
-                    const std::optional<std::string>& output);
+// The formats by name, for --format.
+ValueKind<Format> PictureFormatValue();
+
+// Where the picture goes, checked before anything is drawn: a UsageError when a PNG is asked for
+// on a terminal.
+struct PictureOutput {
+  PictureOutput(const std::optional<std::string>& output, std::optional<Format> format);
+
+  // Whether the picture is written to standard output, where a terminal's width applies.
+  bool toStandardOutput() const { return !output_ || *output_ == "-"; }
+
+  // Writes or shows the picture (on a terminal in `mode` or its best, a picture pixel a column
+  // wide and half a row tall at the picture's scale). Throws Failure.
+  void Write(const TextPicture& picture, std::optional<terminal::TerminalMode> mode) const;
+
+ private:
+  std::optional<std::string> output_;
+  std::optional<Format> format_;
+  bool shownOnTerminal_ = false;
+};
 
 }  // namespace tools

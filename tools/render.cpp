@@ -2,16 +2,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <sstream>
 
 #include "platform/devices/terminal/terminal.h"
-#include "platform/png/palette_png.h"
 #include "tools/command_line.h"
-#include "tools/text_formats.h"
+#include "tools/text_layout.h"
 
 namespace tools {
 namespace {
@@ -30,17 +29,17 @@ ValueKind<vga::Rgb8> InkValue() {
       }};
 }
 
-// The terminal's modes, by the names its list gives them ("kitty, sixel, ... or ascii").
+// The terminal's modes, by their names in the mode table.
 ValueKind<terminal::TerminalMode> TerminalModeValue() {
   std::vector<std::pair<std::string, terminal::TerminalMode>> modes;
-  std::istringstream words{std::string(terminal::TerminalModeNames)};
-  for (std::string word; words >> word;) {
-    if (word == "or") continue;
-    if (word.ends_with(',')) word.pop_back();
-    modes.emplace_back(word, *terminal::ParseTerminalMode(word));
+  for (const terminal::ModeFacts& facts : terminal::TerminalModes) {
+    modes.emplace_back(facts.name, facts.mode);
   }
   return ChoiceValue(std::move(modes));
 }
+
+// The widest a text may be wrapped to: as many columns as the largest scaled picture has.
+constexpr int MaxWrapWidth = MaxCanvasSide * MaxScale;
 
 // All of standard input.
 std::string ReadStandardInput() {
@@ -55,18 +54,28 @@ std::string ReadStandardInput() {
   }
 }
 
+// "\r\n" ends a line as "\n" does, so that text from other systems draws no stray '\r'.
+std::string WithNewlines(const std::string& text) {
+  std::string lines;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    lines += text[i];
+  }
+  return lines;
+}
+
 std::string TextToDraw(const std::vector<std::string>& operands) {
   if (operands.empty()) {
     if (isatty(STDIN_FILENO)) {
       throw UsageError("render: expected TEXT, or text piped to standard input");
     }
-    std::string text = ReadStandardInput();
+    std::string text = WithNewlines(ReadStandardInput());
     if (text.ends_with('\n')) text.pop_back();
     return text;
   }
   std::string text = operands[0];
   for (std::size_t i = 1; i < operands.size(); ++i) text += " " + operands[i];
-  return text;
+  return WithNewlines(text);
 }
 
 // A character as the skipped-characters notice names it: itself in quotes, or an escape for a
@@ -79,25 +88,6 @@ std::string Named(const std::string& character) {
   char escape[8];
   std::snprintf(escape, sizeof escape, "'\\x%02x'", byte);
   return escape;
-}
-
-std::vector<std::uint8_t> Bytes(const std::string& text) {
-  return {text.begin(), text.end()};
-}
-
-std::vector<std::uint8_t> Encoded(const TextPicture& picture, Format format) {
-  switch (format) {
-    case Format::Txt:
-      return Bytes(TextArt(picture));
-    case Format::Ansi:
-      return Bytes(AnsiArt(picture));
-    case Format::Svg:
-      return Bytes(Svg(picture));
-    case Format::Png:
-      break;
-  }
-  return Succeeded(
-      png::EncodePalettePng(ScaledPixels(picture), picture.palette, picture.transparentBackground));
 }
 
 }  // namespace
@@ -159,11 +149,11 @@ Command RenderCommand() {
                           "Each pixel drawn N by N, 1 to " + std::to_string(MaxScale) +
                               " (default " + std::to_string(defaults.scale) + ").",
                           [arguments](int scale) { arguments->text.scale = scale; }),
-              ValueOption({"--format"},
-                          ChoiceValue<Format>({{"png", Format::Png},
-                                               {"txt", Format::Txt},
-                                               {"ansi", Format::Ansi},
-                                               {"svg", Format::Svg}}),
+              ValueOption({"--width"}, RangeValue(1, MaxWrapWidth),
+                          "Wrap the text at spaces to this many columns, pixels at --scale 1 "
+                          "(default: the terminal's width on a terminal, else no wrapping).",
+                          [arguments](int width) { arguments->width = width; }),
+              ValueOption({"--format"}, PictureFormatValue(),
                           "Output format (default: png with -o; without, the picture shown on a "
                           "terminal, txt into a pipe or file).",
                           [arguments](Format format) { arguments->format = format; }),
@@ -187,17 +177,21 @@ Command RenderCommand() {
 }
 
 void Render(const RenderArguments& arguments, const std::vector<std::string>& text) {
-  const std::optional<Format> format = arguments.format;
-  // Without -o: a terminal shows the picture, anything else gets text art, unless a format is
-  // named; a PNG is never sent to a terminal.
-  const bool toTerminal = !arguments.output && isatty(STDOUT_FILENO);
-  if (toTerminal && format == Format::Png) {
-    throw UsageError("--format png: standard output is a terminal (give -o FILE)");
+  const PictureOutput output(arguments.output, arguments.format);
+  std::string drawn = TextToDraw(text);
+  // Wrapped in the picture's own pixels: a column is one at --scale 1.
+  std::optional<int> columns = arguments.width;
+  if (!columns && output.toStandardOutput()) columns = terminal::TerminalColumns();
+  const TextOptions& options = arguments.text;
+  if (columns) {
+    const std::vector<std::string> lines =
+        WrapText(drawn, std::max(1, *columns / options.scale), options.at.x, options.spacing);
+    drawn = lines[0];
+    for (std::size_t i = 1; i < lines.size(); ++i) drawn += "\n" + lines[i];
   }
-  const std::string drawn = TextToDraw(text);
 
   std::string error;
-  const std::optional<TextPicture> picture = DrawTextPicture(drawn, arguments.text, error);
+  const std::optional<TextPicture> picture = DrawTextPicture(drawn, options, error);
   if (!picture) throw UsageError(error);
   if (!arguments.quiet) {
     const std::vector<std::string> missing = CharactersWithoutGlyph(drawn);
@@ -207,15 +201,7 @@ void Render(const RenderArguments& arguments, const std::vector<std::string>& te
       std::fprintf(stderr, "varnok52: no glyph for%s (skipped)\n", names.c_str());
     }
   }
-
-  if (toTerminal && !format) {
-    Succeeded(terminal::ShowPictureInTerminal(ScaledPixels(*picture), picture->palette,
-                                              arguments.terminalMode,
-                                              picture->transparentBackground));
-    return;
-  }
-  const Format chosen = format.value_or(arguments.output ? Format::Png : Format::Txt);
-  WriteOutput(arguments.output.value_or("-"), Encoded(*picture, chosen));
+  output.Write(*picture, arguments.terminalMode);
 }
 
 }  // namespace tools

@@ -6,18 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/devices/terminal/terminal.h"
+#include "platform/devices/terminal/modes.h"
 #include "tools/command_parser.h"
+#include "tools/picture_output.h"
 #include "tools/text_picture.h"
 
 namespace tools {
 
-// How the picture is written: a palette PNG, text art, text art in 24-bit colour, SVG.
-enum class Format { Png, Txt, Ansi, Svg };
-
 // The command's options as read.
 struct RenderArguments {
   TextOptions text;
+  std::optional<int> width;           // none: the terminal's on one, else no wrapping
   std::optional<Format> format;       // none: shown on a terminal, else txt; png with -o
   std::optional<std::string> output;  // none: standard output
   std::optional<terminal::TerminalMode> terminalMode;  // none: the terminal's best

@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "font/glyph_font.h"
 #include "tools/canvas.h"
 #include "tools/command_line.h"
 #include "tools/picture_output.h"
+#include "tools/plain_face.h"
 
 namespace tools {
 namespace {
@@ -19,11 +21,9 @@ constexpr int Columns = 16;
 // Free pixels between a cell's border and what it holds, and between a glyph and its code.
 constexpr int Padding = 3;
 constexpr int CodeGap = 4;
-// Codes and the header are set a little apart to read easily; glyphs as the font sets them.
-constexpr std::int16_t LabelSpacing = 1;
 // The mode's standard colours: white glyphs, light grey codes, dark grey grid.
-constexpr ColourCode GlyphColour = 15;
-constexpr ColourCode CodeColour = 7;
+constexpr std::uint8_t GlyphColour = 15;
+constexpr std::uint8_t CodeColour = 7;
 constexpr std::int16_t GridColour = 8;
 
 // The characters the font draws or spaces by: the space, the digits, the letters of both cases,
@@ -61,17 +61,21 @@ Command SheetCommand() {
       .summary = "Draw every glyph of the font in a grid with its code point.",
       .description =
           "Draws every glyph of the font in a grid, each over its code point in hex, "
-          "as xfd shows a font, as a palette PNG.",
+          "as xfd shows a font: shown on a terminal, as text art into a pipe or file, as a "
+          "palette PNG with -o.",
       .operand = "",
       .operandHelp = "",
       .minOperands = 0,
       .maxOperands = 0,
       .options =
           {
+              ValueOption({"--format"}, PictureFormatValue(),
+                          "Output format (default: png with -o; without, the sheet shown on a "
+                          "terminal, txt into a pipe or file).",
+                          [arguments](Format format) { arguments->format = format; }),
               ValueOption(
                   {"-o", "--output"}, OutputValue(),
-                  "PNG file to write, - for standard output (default: show it in the "
-                  "terminal).",
+                  "File to write, - for standard output (default: standard output).",
                   [arguments](std::string output) { arguments->output = std::move(output); }),
           },
       .footer = "",
@@ -80,25 +84,26 @@ Command SheetCommand() {
 }
 
 void Sheet(const SheetArguments& arguments) {
-  CheckPictureOutput(arguments.output);
+  const PictureOutput output(arguments.output, arguments.format);
   const std::vector<unsigned char> characters = FontCharacters();
   const std::string header = Header(characters.size());
 
-  // Every cell as wide as the widest glyph or code, and as high as a glyph over its code.
+  // Every cell as wide as the widest glyph or code, and as high as a glyph over its code; the
+  // labels in the plain face, which reads right where the display font's E looks like a K.
   int inner = 0;
   for (const unsigned char c : characters) {
-    inner = std::max({inner, CharacterAdvance(c, 0), int{TextAdvance(HexCode(c), LabelSpacing)}});
+    inner = std::max({inner, CharacterAdvance(c, 0), PlainTextWidth(HexCode(c))});
   }
   const int cellWidth = inner + 2 * Padding;
-  const int cellHeight = Padding + GlyphRows + CodeGap + GlyphRows + Padding;
+  const int cellHeight = Padding + GlyphRows + CodeGap + PlainRows + Padding;
   const int rows = (static_cast<int>(characters.size()) + Columns - 1) / Columns;
-  const int gridTop = Padding + GlyphRows + Padding;
+  const int gridTop = Padding + PlainRows + Padding;
   const int gridWidth = Columns * (cellWidth + 1) + 1;
-  const int width = std::max(gridWidth, TextAdvance(header, LabelSpacing) + 2 * Padding);
+  const int width = std::max(gridWidth, PlainTextWidth(header) + 2 * Padding);
   const int height = gridTop + rows * (cellHeight + 1) + 1;
 
   Canvas canvas(width, height);
-  WalkGlyphText(header, Padding, Padding, GlyphColour, LabelSpacing, canvas);
+  DrawPlainText(canvas, header, Padding, Padding, GlyphColour);
   canvas.SetColour(GridColour);
   for (int row = 0; row <= rows; ++row) {
     const int y = gridTop + row * (cellHeight + 1);
@@ -114,15 +119,15 @@ void Sheet(const SheetArguments& arguments) {
     const std::string glyph(1, static_cast<char>(characters[i]));
     const std::string code = HexCode(characters[i]);
     const int glyphWidth = CharacterAdvance(characters[i], 0);
-    // The code's last glyph carries spacing too: centre what is drawn, not that.
-    const int codeWidth = TextAdvance(code, LabelSpacing) - LabelSpacing;
     WalkGlyphText(glyph, Coordinate(left + (cellWidth - glyphWidth) / 2), Coordinate(top + Padding),
                   GlyphColour, 0, canvas);
-    WalkGlyphText(code, Coordinate(left + (cellWidth - codeWidth) / 2),
-                  Coordinate(top + Padding + GlyphRows + CodeGap), CodeColour, LabelSpacing,
-                  canvas);
+    DrawPlainText(canvas, code, left + (cellWidth - PlainTextWidth(code)) / 2,
+                  top + Padding + GlyphRows + CodeGap, CodeColour);
   }
-  PresentPicture(canvas.Pixels(), vga::StandardScreenPalette(), arguments.output);
+  TextPicture picture;
+  picture.canvas = std::move(canvas).TakePixels();
+  picture.palette = vga::StandardScreenPalette();
+  output.Write(picture, std::nullopt);
 }
 
 }  // namespace tools

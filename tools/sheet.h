@@ -5,11 +5,13 @@
 #include <string>
 
 #include "tools/command_parser.h"
+#include "tools/picture_output.h"
 
 namespace tools {
 
 struct SheetArguments {
-  std::optional<std::string> output;  // none: shown in the terminal
+  std::optional<std::string> output;  // none: standard output
+  std::optional<Format> format;       // none: shown on a terminal, else txt; png with -o
 };
 
 // The `sheet` command of the command line.

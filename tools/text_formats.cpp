@@ -3,12 +3,10 @@
 #include <cstdio>
 #include <optional>
 
+#include "platform/devices/terminal/cell_writer.h"
+
 namespace tools {
 namespace {
-
-constexpr const char* UpperHalf = "\u2580";
-constexpr const char* LowerHalf = "\u2584";
-constexpr const char* FullBlock = "\u2588";
 
 // The two pixels of one character cell: colour indices, the lower one absent below the picture.
 struct Cell {
@@ -36,13 +34,6 @@ bool IsInk(std::optional<std::uint8_t> index) {
   return index && *index != 0;
 }
 
-std::string ColourCode(int layer, vga::Rgb8 colour) {
-  char code[32];
-  std::snprintf(code, sizeof code, "\x1b[%d;2;%d;%d;%dm", layer, colour.red, colour.green,
-                colour.blue);
-  return code;
-}
-
 std::string Hex(vga::Rgb8 colour) {
   char hex[8];
   std::snprintf(hex, sizeof hex, "#%02x%02x%02x", colour.red, colour.green, colour.blue);
@@ -50,10 +41,6 @@ std::string Hex(vga::Rgb8 colour) {
 }
 
 }  // namespace
-
-const char* HalfBlock(bool upper, bool lower) {
-  return upper && lower ? FullBlock : upper ? UpperHalf : lower ? LowerHalf : " ";
-}
 
 std::string TextArt(const TextPicture& picture) {
   std::string art;
@@ -63,7 +50,7 @@ std::string TextArt(const TextPicture& picture) {
     for (const Cell& cell : cells) {
       const bool upper = IsInk(cell.upper);
       const bool lower = IsInk(cell.lower);
-      line += HalfBlock(upper, lower);
+      line += terminal::HalfBlock(upper, lower);
       if (upper || lower) kept = line.size();
     }
     art += line.substr(0, kept) + "\n";
@@ -73,51 +60,29 @@ std::string TextArt(const TextPicture& picture) {
 
 std::string AnsiArt(const TextPicture& picture) {
   // The colour a pixel shows, or none where the terminal's own background is to show.
-  const auto shown = [&](std::optional<std::uint8_t> index) -> std::optional<vga::Rgb8> {
+  const auto shown = [&](std::optional<std::uint8_t> index) -> std::optional<int> {
     if (!index || (*index == 0 && picture.transparentBackground)) return std::nullopt;
-    return picture.palette[*index];
+    const vga::Rgb8 colour = picture.palette[*index];
+    return colour.red << 16 | colour.green << 8 | colour.blue;
   };
-  std::string art;
+  terminal::CellWriter writer(terminal::ColourDepth::Direct, /*trimBlanks=*/true);
   ForEachCellLine(picture, [&](const std::vector<Cell>& cells) {
-    std::optional<vga::Rgb8> front;
-    std::optional<vga::Rgb8> back;
-    std::string line;
-    std::size_t kept = 0;  // bytes up to the last cell that shows anything
     for (const Cell& cell : cells) {
       const bool upper = IsInk(cell.upper);
       const bool lower = IsInk(cell.lower);
-      const char* glyph = " ";
-      std::optional<vga::Rgb8> wantFront;
-      std::optional<vga::Rgb8> wantBack;
       if (upper && lower && shown(cell.upper) == shown(cell.lower)) {
-        glyph = FullBlock;
-        wantFront = shown(cell.upper);
+        writer.Cell(terminal::HalfBlock(true, true), shown(cell.upper), std::nullopt);
       } else if (upper) {
-        glyph = UpperHalf;
-        wantFront = shown(cell.upper);
-        wantBack = shown(cell.lower);
+        writer.Cell(terminal::HalfBlock(true, false), shown(cell.upper), shown(cell.lower));
       } else if (lower) {
-        glyph = LowerHalf;
-        wantFront = shown(cell.lower);
-        wantBack = shown(cell.upper);
+        writer.Cell(terminal::HalfBlock(false, true), shown(cell.lower), shown(cell.upper));
       } else {
-        wantBack = shown(cell.upper);
+        writer.Cell(terminal::HalfBlock(false, false), std::nullopt, shown(cell.upper));
       }
-      if (back && !wantBack) {
-        line += "\x1b[0m";
-        front.reset();
-        back.reset();
-      }
-      if (wantFront && wantFront != front) line += ColourCode(38, *wantFront);
-      if (wantBack && wantBack != back) line += ColourCode(48, *wantBack);
-      if (wantFront) front = wantFront;
-      back = wantBack;
-      line += glyph;
-      if (wantFront || wantBack) kept = line.size();
     }
-    art += line.substr(0, kept) + "\x1b[0m\n";
+    writer.EndRow("\n");
   });
-  return art;
+  return std::move(writer.bytes());
 }
 
 std::string Svg(const TextPicture& picture) {

@@ -7,13 +7,9 @@
 
 namespace tools {
 
-// The character of a text-art cell: "▀" where only the upper pixel is ink, "▄" only the lower,
-// "█" both, a space neither.
-const char* HalfBlock(bool upper, bool lower);
-
 // One character per pixel column and pair of pixel rows of the scaled picture: "▀" where only
 // the upper pixel is ink (a colour index other than 0), "▄" only the lower, "█" both, a space
-// neither (HalfBlock). Lines end in '\n', without trailing spaces.
+// neither (terminal::HalfBlock). Lines end in '\n', without trailing spaces.
 std::string TextArt(const TextPicture& picture);
 
 // The same cells in 24-bit colour codes: the ink's colour in front, and behind it the other

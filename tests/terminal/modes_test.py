@@ -19,6 +19,8 @@ from terminal_check import Checks, wait_for
 
 DEMO, TOOL = (os.path.abspath(path) for path in sys.argv[1:3])
 MODES = ("kitty", "sixel", "sextants", "blocks", "ascii")
+# The demo's line on the free last row when symbols shrink the screen past reading.
+HINT = b"Shrunk to fit: a larger window, or sixel or kitty graphics, shows it whole"
 # A sixel terminal's answer to the probe, so that it does not wait for its timeout.
 REPLY = b"\x1b[?62;4;22c"
 checks = Checks()
@@ -163,14 +165,17 @@ def main():
         checks.expect(status == 0, f"{label}: status 0", f"{status} {output[-200:]!r}")
         checks.expect(b"\x1b" not in output, f"{label}: no escape sequence at all",
                       repr(output[:80]))
-        picture = output.replace(b"\r", b"").replace(b"\n", b"")
+        if command == [DEMO]:
+            checks.expect(HINT in output, f"{label}: the last row says how to see it whole")
+        picture = output.replace(HINT, b"").replace(b"\r", b"").replace(b"\n", b"")
         checks.expect(picture and set(picture) <= set(b" .:-=+*#%@"),
                       f"{label}: plain ASCII shades only", repr(picture[:80]))
         checks.expect(any(c != ord(" ") for c in picture), f"{label}: something is drawn")
 
     # The Linux console's font has the half blocks but no quadrants.
     status, output, _ = run([DEMO], {"TERM": "linux"}, 24, 80)
-    text = re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]", b"", output).decode("utf-8", "replace")
+    text = re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]", b"", output.replace(HINT, b""))
+    text = text.decode("utf-8", "replace")
     used = set(text) - set("\r\n")
     checks.expect(status == 0 and used and used <= set(" \u2580\u2584\u2588"),
                   "TERM=linux: half blocks only", repr(sorted(used))[:200])

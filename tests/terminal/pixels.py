@@ -112,6 +112,13 @@ def placement(winsize, picture_width, picture_height, sixel):
     return max(1, int(picture_width * scale)), max(1, int(picture_height * scale))
 
 
+def banner_factor(winsize, scale):
+    """The whole factor a banner's pixel is drawn at in pixel graphics: no wider than a column
+    and no taller than half a row at --scale 1, times the scale."""
+    rows, columns, pixel_width, pixel_height = winsize
+    return max(1, int(scale * min(pixel_width // columns, (pixel_height // rows) / 2)))
+
+
 def screenshot(display, path):
     subprocess.run(["import", "-display", display, "-window", "root", path], capture_output=True)
     return rgb_pixels(path)

@@ -1,14 +1,13 @@
 #!/usr/bin/env python3
 """varnok52-demo in a real terminal, tmux (no sixel there, so symbols): the picture, the keys
-that end it, the terminal's settings on every way out, the alternate screen; and `varnok52
-render` of pictures of any width, in the cells they need. Usage: tmux_test.py DEMO TOOL"""
+that end it, the terminal's settings on every way out, the alternate screen (`varnok52 render`
+banners: banner_test.py). Usage: tmux_test.py DEMO TOOL"""
 import os
 import signal
 import subprocess
 import sys
 import tempfile
 
-import pixels
 from terminal_check import Checks, brightest, cells, is_symbol, require_tools, wait_for
 
 require_tools("tmux", "dash", "stty", "dd")
@@ -128,61 +127,6 @@ def check_restored(pane, label, status):
     checks.expect(pane.cursor_shown(), f"{label}: cursor shown")
 
 
-# The quarters of a cell each block character inks, by its Unicode name.
-QUARTERS = {" ": 0, "\u2588": 4, "\u2580": 2, "\u2584": 2, "\u258c": 2, "\u2590": 2,
-            "\u2596": 1, "\u2597": 1, "\u2598": 1, "\u259d": 1, "\u259a": 2, "\u259e": 2,
-            "\u2599": 3, "\u259b": 3, "\u259c": 3, "\u259f": 3}
-
-
-def check_render(server, folder, text):
-    """`varnok52 render` in a 24-bit pane: as many cells as one pixel per quadrant gives (shape
-    kept, cells twice as high as wide), each cell's colour the average of the pixels under it."""
-    png = os.path.join(folder, "render.png")
-    subprocess.run([TOOL, "render", "--palette", "vga", "-o", png, text], check=True)
-    width, height, rgb = pixels.rgb_pixels(png)
-    name = f"render{len(os.listdir(folder))}"
-    server.tmux("new-session", "-d", "-s", name, "-x", "100", "-y", "20", "-e",
-                "COLORTERM=truecolor", "dash", "-c",
-                f"{TOOL} render --palette vga '{text}'; exec sleep 600")
-    label = f"render {text!r}"
-    def shown():
-        """The rows with colours set, trailing cells kept (-N)."""
-        captured = server.tmux("capture-pane", "-p", "-e", "-N", "-t", name)
-        return [r for r in cells(captured) if any(bg is not None for _, _, bg in r)]
-
-    wait_for(shown)
-    rows = shown()
-    server.tmux("kill-session", "-t", name)
-    columns = len(rows[0]) if rows else 0
-    checks.expect(columns == width // 2, f"{label}: one pixel per quadrant across",
-                  f"{columns} columns for {width} pixels")
-    checks.expect(rows and abs(len(rows) - columns * height / width / 2) <= 1,
-                  f"{label}: the shape kept", f"{len(rows)} rows")
-    worst = 0
-    for y, row in enumerate(rows):
-        for x, (character, fg, bg) in enumerate(row):
-            x0, x1 = x * width / columns, (x + 1) * width / columns
-            y0, y1 = y * height / len(rows), (y + 1) * height / len(rows)
-            average = [0.0, 0.0, 0.0]
-            for py in range(int(y0), min(height, int(y1) + 1)):
-                wy = min(py + 1, y1) - max(py, y0)
-                for px in range(int(x0), min(width, int(x1) + 1)):
-                    wx = min(px + 1, x1) - max(px, x0)
-                    if wx > 0 and wy > 0:
-                        for c in range(3):
-                            average[c] += rgb[(py * width + px) * 3 + c] * wx * wy
-            area = (x1 - x0) * (y1 - y0)
-            ink = QUARTERS.get(character, -1) / 4
-            if ink < 0 or (ink > 0 and fg is None) or (ink < 1 and bg is None):
-                worst = 999
-                continue
-            for c in range(3):
-                shown_colour = ink * (fg[c] if ink else 0) + (1 - ink) * (bg[c] if ink < 1 else 0)
-                worst = max(worst, abs(shown_colour - average[c] / area))
-    checks.expect(worst <= 1, f"{label}: every cell the average of its pixels, nothing sheared",
-                  f"worst channel difference {worst:.1f}")
-
-
 def main():
     server = Server()
     folder = tempfile.mkdtemp(prefix="varnok52-tmux-")
@@ -196,10 +140,6 @@ def main():
         return Pane(server, f"s{count}", sub, **options)
 
     try:
-        # Widths that are and are not a multiple of 4.
-        for text in ("ABCD", "Hello 1996", "ABCDEFGH", "VARNOK52"):
-            check_render(server, folder, text)
-
         for colorterm, label in (("truecolor", "24-bit"), ("", "256 colours")):
             p = pane(colorterm=colorterm)
             checks.expect(wait_for(p.shows_picture), f"{label}: picture appears")

@@ -23,7 +23,7 @@ _varnok52() {
     --background) words="transparent opaque" ;;
     --terminal-mode) words="kitty sixel sextants blocks ascii" ;;
     -o | --output) return ;; # a file name: the default completion
-    --colour | --color | --spacing | --line-gap | --at | --size | --ink | --scale)
+    --colour | --color | --spacing | --line-gap | --at | --size | --ink | --scale | --width)
       compopt +o default 2>/dev/null # a number or a colour: nothing to offer
       return
       ;;
@@ -35,10 +35,10 @@ _varnok52() {
   case ${COMP_WORDS[1]} in
     render)
       words="--colour --color --spacing --line-gap --at --size --palette --ink --background"
-      words="$words --scale --format -o --output --terminal-mode --quiet --help"
+      words="$words --scale --width --format -o --output --terminal-mode --quiet --help"
       ;;
     export) words="--format -o --output --help" ;;
-    sheet) words="-o --output --help" ;;
+    sheet) words="--format -o --output --help" ;;
     screenshot) words="--help" ;;
     help)
       [ "$COMP_CWORD" -eq 2 ] && COMPREPLY=($(compgen -W "screenshot render export sheet help" -- "$cur"))

@@ -84,7 +84,7 @@ void AreaAverage::Row(int row, std::span<Colour> out, std::span<double> inked) {
   }
 }
 
-std::uint8_t NearestIndex(const vga::ScreenPalette& palette, const Colour& colour) {
+std::uint8_t NearestIndex(std::span<const vga::Rgb8> palette, const Colour& colour) {
   std::uint8_t best = 0;
   double bestDistance = 0;
   for (std::size_t i = 0; i < palette.size(); ++i) {

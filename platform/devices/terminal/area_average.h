@@ -44,8 +44,9 @@ class AreaAverage {
   std::vector<std::int64_t> inkSums_;  // the inked length per box of one pixel row
 };
 
-// The palette index whose colour is nearest to `colour` (the lowest such index on a tie).
-std::uint8_t NearestIndex(const vga::ScreenPalette& palette, const Colour& colour);
+// The index of the colour in `palette` (at most 256 long) nearest to `colour`, the lowest such
+// index on a tie.
+std::uint8_t NearestIndex(std::span<const vga::Rgb8> palette, const Colour& colour);
 
 }  // namespace terminal
 

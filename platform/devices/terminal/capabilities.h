@@ -3,6 +3,7 @@
 
 namespace terminal {
 
+// The encoder that draws a picture.
 enum class Graphics { Kitty, Sixel, Symbols };
 
 // What draws the picture where there are no pixel graphics.
@@ -22,7 +23,7 @@ struct Capabilities {
   Graphics graphics = Graphics::Symbols;
   SymbolSet symbols = SymbolSet::Blocks;
   ColourDepth depth = ColourDepth::Indexed256;
-  // One character cell in pixels, 0 where the terminal does not tell.
+  // One character cell in pixels, 0 where neither the window nor the terminal tells.
   int cellWidth = 0;
   int cellHeight = 0;
 };

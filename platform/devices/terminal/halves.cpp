@@ -1,15 +1,12 @@
-#include <array>
-
+#include "platform/devices/terminal/cell_writer.h"
 #include "platform/devices/terminal/symbol_sets.h"
 
 namespace terminal {
 namespace {
 
 // Bits: 1 upper half, 2 lower half.
-constexpr std::array<std::string_view, 4> Halves = {" ", "\u2580", "\u2584", "\u2588"};
-
 std::string_view Half(unsigned mask) {
-  return Halves[mask & 3];
+  return HalfBlock(mask & 1, mask & 2);
 }
 
 }  // namespace

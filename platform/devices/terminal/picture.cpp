@@ -12,7 +12,6 @@
 namespace terminal {
 namespace {
 
-constexpr int SixelBandHeight = 6;
 // The cell size in pixels where neither the window nor the terminal tells it.
 constexpr int DefaultCellWidth = 10;
 constexpr int DefaultCellHeight = 20;
@@ -24,12 +23,7 @@ struct CellSize {
   double height = DefaultCellHeight;
 };
 
-CellSize CellSizeFor(const WindowSize& window, const Capabilities& capabilities) {
-  if (window.pixelWidth >= window.columns && window.pixelHeight >= window.rows &&
-      window.pixelWidth > 0 && window.pixelHeight > 0) {
-    // Cells are whole pixels; what is left over is the window's border (xterm counts it in).
-    return {double(window.pixelWidth / window.columns), double(window.pixelHeight / window.rows)};
-  }
+CellSize CellSizeOf(const Capabilities& capabilities) {
   if (capabilities.cellWidth > 0 && capabilities.cellHeight > 0) {
     return {double(capabilities.cellWidth), double(capabilities.cellHeight)};
   }
@@ -85,39 +79,90 @@ int CellsFor(int pixels, double cellPixels) {
   return std::max(1, static_cast<int>(std::ceil(pixels / cellPixels - 1e-9)));
 }
 
+// The pixel graphics' whole factor for a banner at `scale`: its pixel no wider than a column
+// and no taller than half a row, times the scale.
+int BannerFactor(const CellSize& cell, int scale) {
+  return std::max(1, static_cast<int>(std::floor(scale * std::min(cell.width, cell.height / 2))));
+}
+
+// The banner's pixels each `scale` x `scale`, with a row of colour 0 below where the rows are
+// odd, so that every cell covers exactly two of them.
+vga::Framebuffer BannerPixels(const vga::Framebuffer& framebuffer, int scale) {
+  const int width = framebuffer.width * scale;
+  const int height = framebuffer.height * scale;
+  vga::Framebuffer pixels;
+  vga::ResetFramebuffer(pixels, width, height + height % 2);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      pixels.pixels[static_cast<std::size_t>(y) * width + x] =
+          vga::PixelAt(framebuffer, x / scale, y / scale);
+    }
+  }
+  return pixels;
+}
+
 }  // namespace
 
 platform::Result<TerminalPicture> PictureFor(const Capabilities& capabilities,
                                              const WindowSize& window,
                                              const vga::Framebuffer& framebuffer,
                                              const vga::ScreenPalette& palette,
-                                             std::uint32_t imageId, bool transparentBackground) {
-  const CellSize cell = CellSizeFor(window, capabilities);
+                                             std::uint32_t imageId, bool transparentBackground,
+                                             PictureSize size) {
+  const CellSize cell = CellSizeOf(capabilities);
+  const int banner = size.bannerScale;
+  const bool bannerFitsAcross = banner > 0 && framebuffer.width * banner <= window.columns;
   TerminalPicture picture;
   if (capabilities.graphics == Graphics::Symbols) {
-    const CellCount cells = SymbolPlacement(window, cell, SubCellsOf(capabilities.symbols),
-                                            framebuffer.width, framebuffer.height);
+    SymbolSet set = capabilities.symbols;
+    vga::Framebuffer pixels;
+    const vga::Framebuffer* drawn = &framebuffer;
+    CellCount cells;
+    if (bannerFitsAcross) {
+      pixels = BannerPixels(framebuffer, banner);
+      drawn = &pixels;
+      cells = {pixels.width, pixels.height / 2};
+      // A pixel is half a cell: half blocks draw it exactly and sextants would add nothing.
+      if (set == SymbolSet::Sextants) set = SymbolSet::Blocks;
+    } else {
+      cells = SymbolPlacement(window, cell, SubCellsOf(set), framebuffer.width, framebuffer.height);
+    }
+    const SubCells sub = SubCellsOf(set);
     picture.columns = cells.columns;
     picture.rows = cells.rows;
-    picture.bytes = SymbolPicture(framebuffer, palette, cells.columns, cells.rows,
-                                  capabilities.symbols, capabilities.depth, transparentBackground);
+    picture.tooSmallToRead =
+        2 * cells.columns * sub.columns < drawn->width || 2 * cells.rows * sub.rows < drawn->height;
+    picture.bytes = SymbolPicture(*drawn, palette, cells.columns, cells.rows, set,
+                                  capabilities.depth, transparentBackground);
     return picture;
   }
 
   const bool sixel = capabilities.graphics == Graphics::Sixel;
-  const PixelSize size = PixelPlacement(window, cell, sixel, framebuffer.width, framebuffer.height);
-  const bool same = size.width == framebuffer.width && size.height == framebuffer.height;
+  const auto rowsFor = [&](int height) {
+    return sixel ? CellsFor((height + SixelBandHeight - 1) / SixelBandHeight * SixelBandHeight,
+                            cell.height)
+                 : CellsFor(height, cell.height);
+  };
+  PixelSize placed;
+  if (bannerFitsAcross) {
+    const int factor = BannerFactor(cell, banner);
+    placed = {framebuffer.width * factor, framebuffer.height * factor};
+  }
+  if (!bannerFitsAcross || placed.width > window.columns * cell.width ||
+      rowsFor(placed.height) > FreeRows(window) ||
+      std::max(placed.width, placed.height) > MaxEnlargedSide) {
+    placed = PixelPlacement(window, cell, sixel, framebuffer.width, framebuffer.height);
+  }
+  const bool same = placed.width == framebuffer.width && placed.height == framebuffer.height;
   vga::Framebuffer resized;
-  if (!same) resized = Resized(framebuffer, palette, size.width, size.height);
+  if (!same) resized = Resized(framebuffer, palette, placed.width, placed.height);
   const vga::Framebuffer& shown = same ? framebuffer : resized;
-  picture.columns = CellsFor(size.width, cell.width);
+  picture.columns = CellsFor(placed.width, cell.width);
+  picture.rows = rowsFor(placed.height);
   if (sixel) {
-    const int bands = (size.height + SixelBandHeight - 1) / SixelBandHeight;
-    picture.rows = CellsFor(bands * SixelBandHeight, cell.height);
     picture.bytes = SixelImage(shown, palette, transparentBackground);
     return picture;
   }
-  picture.rows = CellsFor(size.height, cell.height);
   const auto png = png::EncodePalettePng(shown, palette, transparentBackground);
   if (!png) return platform::Error{png.error()};
   picture.bytes = KittyImage(*png, {.imageId = imageId});

@@ -7,6 +7,7 @@
 
 #include "platform/devices/terminal/capabilities.h"
 #include "platform/devices/terminal/session.h"
+#include "platform/result.h"
 #include "platform/vga/vga.h"
 
 namespace terminal {
@@ -15,19 +16,32 @@ struct TerminalPicture {
   std::string bytes;  // drawn from the cursor's cell
   int columns = 0;    // the cells it covers
   int rows = 0;
+  // Symbols with fewer than half the picture's pixels in a direction: text in it is unreadable.
+  bool tooSmallToRead = false;
+};
+
+// How large a picture is shown.
+struct PictureSize {
+  // 0: the whole window (the demo's screen). Else a banner whose pixel is `bannerScale` columns
+  // wide and half as many rows tall, as its text art is: symbols draw exactly that, pixel
+  // graphics the same cells at the largest whole factor whose pixel is no wider than a column
+  // and no taller than half a row.
+  int bannerScale = 0;
 };
 
 // The picture in the window's cells with its last row left free, so that nothing scrolls. A cell's
-// size in pixels comes from the window where it tells it, else from the terminal's reply, else it
-// is taken as 10x20. Pixel graphics: the largest whole factor that fits (1:1 at least, at most
-// 4096 pixels a side), else scaled down to fit; a symbol takes no more than one pixel per sub-cell
-// unless the picture would vanish, the shape kept as the cells show it. `imageId` names a kitty
-// image (0: none). With `transparentBackground`, colour index 0 shows the terminal's own
+// size in pixels is the capabilities', else taken as 10x20. The whole window: pixel graphics at
+// the largest whole factor that fits (1:1 at least, at most 4096 pixels a side), else scaled down
+// to fit; symbols no more than one pixel per sub-cell unless the picture would vanish, the shape
+// kept as the cells show it. A banner is drawn at its size where it fits the window's width (and,
+// in pixel graphics, its free rows), else as large as fits by that same rule. `imageId` names a
+// kitty image (0: none). With `transparentBackground`, colour index 0 shows the terminal's own
 // background in every mode. One line saying why when the picture cannot be encoded.
 platform::Result<TerminalPicture> PictureFor(const Capabilities& capabilities,
                                              const WindowSize& window,
                                              const vga::Framebuffer& framebuffer,
                                              const vga::ScreenPalette& palette,
-                                             std::uint32_t imageId, bool transparentBackground);
+                                             std::uint32_t imageId, bool transparentBackground,
+                                             PictureSize size = {});
 
 }  // namespace terminal

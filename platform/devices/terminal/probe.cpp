@@ -36,60 +36,45 @@ bool Is(std::string_view reply, std::string_view start, char end) {
 
 }  // namespace
 
-bool WorthProbing(std::string_view term) {
-  return !term.empty() && term != "dumb" && term != "linux";
-}
-
-ProbeResult ProbeTerminal(KeyReader& keys, int output, int columns, int rows,
-                          std::chrono::milliseconds timeout) {
-  ProbeResult result;
-  const std::string queries =
-      std::string(sequences::KittyQuery) + std::string(sequences::CellSizeQuery) +
-      std::string(sequences::TextAreaQuery) + std::string(sequences::PrimaryDeviceAttributes);
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(queries.data());
-  if (!output::WriteAll(output, {bytes, queries.size()})) return result;
+ProbeReplies ProbeTerminal(KeyReader& keys, int output, ProbeQueries queries,
+                           std::chrono::milliseconds timeout) {
+  ProbeReplies replies;
+  if (queries == ProbeQueries::None) return replies;
+  std::string asked;
+  if (queries == ProbeQueries::Everything) asked = sequences::KittyQuery;
+  asked += std::string(sequences::CellSizeQuery) + std::string(sequences::TextAreaQuery) +
+           std::string(sequences::PrimaryDeviceAttributes);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(asked.data());
+  if (!output::WriteAll(output, {bytes, asked.size()})) return replies;
   const std::string kittyAcknowledged =
       std::string(sequences::KittyQueryReply) + std::string(sequences::StringTerminator);
-  int areaWidth = 0;
-  int areaHeight = 0;
   const Clock::time_point deadline = Clock::now() + timeout;
   std::string reply;
   while (true) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0 || keys.NextReply(reply, left) != KeyEvent::Reply) break;
     if (reply == kittyAcknowledged) {
-      result.graphics = Graphics::Kitty;
+      replies.kitty = true;
     } else if (Is(reply, sequences::CellSizeReplyStart, sequences::WindowReportEnd)) {
       const std::vector<int> size = Parameters(reply, sequences::CellSizeReplyStart);
       if (size.size() == 2 && size[0] > 0 && size[1] > 0) {
-        result.cellHeight = size[0];
-        result.cellWidth = size[1];
+        replies.cellHeight = size[0];
+        replies.cellWidth = size[1];
       }
     } else if (Is(reply, sequences::TextAreaReplyStart, sequences::WindowReportEnd)) {
       const std::vector<int> size = Parameters(reply, sequences::TextAreaReplyStart);
-      if (size.size() == 2) {
-        areaHeight = size[0];
-        areaWidth = size[1];
+      if (size.size() == 2 && size[0] > 0 && size[1] > 0) {
+        replies.areaHeight = size[0];
+        replies.areaWidth = size[1];
       }
     } else if (Is(reply, sequences::AttributesReplyStart, sequences::AttributesReplyEnd)) {
       for (const int attribute : Parameters(reply, sequences::AttributesReplyStart)) {
-        if (attribute == 4 && result.graphics != Graphics::Kitty) result.graphics = Graphics::Sixel;
+        if (attribute == 4) replies.sixel = true;
       }
       break;
     }
   }
-  if (result.cellWidth == 0 && columns > 0 && rows > 0 && areaWidth >= columns &&
-      areaHeight >= rows) {
-    result.cellWidth = areaWidth / columns;
-    result.cellHeight = areaHeight / rows;
-  }
-  return result;
-}
-
-ColourDepth ColourDepthFrom(std::string_view colorterm, std::string_view term) {
-  const bool direct = colorterm == "truecolor" || colorterm == "24bit" ||
-                      (term.size() >= 7 && term.substr(term.size() - 7) == "-direct");
-  return direct ? ColourDepth::Direct : ColourDepth::Indexed256;
+  return replies;
 }
 
 }  // namespace terminal

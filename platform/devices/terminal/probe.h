@@ -2,36 +2,35 @@
 #pragma once
 
 #include <chrono>
-#include <string_view>
 
-#include "platform/devices/terminal/capabilities.h"
 #include "platform/devices/terminal/keys.h"
 
 namespace terminal {
 
-struct ProbeResult {
-  Graphics graphics = Graphics::Symbols;
-  // One character cell in pixels, 0 where the terminal did not tell.
-  int cellWidth = 0;
+enum class ProbeQueries {
+  None,        // nothing is sent
+  SizesOnly,   // the cell and text area sizes and the device attributes
+  Everything,  // the kitty graphics query too
+};
+
+// The terminal's answers, as it gave them; 0 for a size it did not tell.
+struct ProbeReplies {
+  bool kitty = false;  // the kitty graphics query acknowledged
+  bool sixel = false;  // the device attributes list 4
+  int cellWidth = 0;   // the cell size reply
   int cellHeight = 0;
+  int areaWidth = 0;  // the text area reply
+  int areaHeight = 0;
 };
 
 // How long a terminal may take to answer.
 inline constexpr std::chrono::milliseconds ProbeTimeout{300};
 
-// Dumb terminals and the Linux console answer no graphics queries; they are not asked.
-bool WorthProbing(std::string_view term);
-
-// Sends a kitty graphics query, the cell and text area size queries and then a primary device
-// attributes request (which every terminal answers, so its reply ends the wait), and reads the
-// replies through `keys`, which keeps the keys typed meanwhile; nothing after the attributes
-// reply is read. Kitty when the graphics query is acknowledged, else sixel when the attributes
-// list 4, else symbols; silence until `timeout` means symbols. The cell size comes from the cell
-// size reply, else from the text area divided by the `columns` and `rows` of the window.
-ProbeResult ProbeTerminal(KeyReader& keys, int output, int columns, int rows,
-                          std::chrono::milliseconds timeout = ProbeTimeout);
-
-// 24-bit colour where the environment says so (COLORTERM, a "-direct" TERM), else 256 colours.
-ColourDepth ColourDepthFrom(std::string_view colorterm, std::string_view term);
+// Sends the `queries` (the kitty graphics query, the cell and text area size queries, then a
+// primary device attributes request, which every terminal answers, so its reply ends the wait)
+// and reads the replies through `keys`, which keeps the keys typed meanwhile; nothing after the
+// attributes reply is read. Silence until `timeout` means no replies.
+ProbeReplies ProbeTerminal(KeyReader& keys, int output, ProbeQueries queries,
+                           std::chrono::milliseconds timeout = ProbeTimeout);
 
 }  // namespace terminal

@@ -9,8 +9,6 @@
 namespace terminal {
 namespace {
 
-constexpr int BandHeight = 6;
-
 // Appends `count` copies of the sixel `bits`, as a repeat when that is shorter.
 void AppendRun(std::string& out, int count, int bits) {
   const char sixel = static_cast<char>('?' + bits);
@@ -60,8 +58,8 @@ std::string SixelImage(const vga::Framebuffer& framebuffer, const vga::ScreenPal
   std::array<std::vector<std::uint8_t>, 16> bits;
   for (auto& line : bits) line.resize(static_cast<std::size_t>(width));
 
-  for (int top = 0; top < height; top += BandHeight) {
-    const int rows = std::min(BandHeight, height - top);
+  for (int top = 0; top < height; top += SixelBandHeight) {
+    const int rows = std::min(SixelBandHeight, height - top);
     for (auto& line : bits) std::fill(line.begin(), line.end(), 0);
     std::array<int, 16> count{};
     for (int row = 0; row < rows; ++row) {

@@ -7,6 +7,9 @@
 
 namespace terminal {
 
+// A sixel is a column of six pixels: an image covers whole bands of this many rows.
+inline constexpr int SixelBandHeight = 6;
+
 // Sixel colour registers hold percentages: 0..255 rounded to 0..100.
 int SixelPercent(std::uint8_t level);
 

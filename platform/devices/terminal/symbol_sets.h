@@ -18,7 +18,7 @@ struct SymbolShapes {
 // The upper and lower half blocks and the full block: all the Linux console's font has.
 const SymbolShapes& HalfShapes();
 // Half and quadrant blocks, U+2580-U+259F: in every common terminal font.
-const SymbolShapes& QuadrantShapes();
+const SymbolShapes& BlockShapes();
 // Sextants, U+1FB00-U+1FB3B (Unicode 13), and the halves and blocks they leave out.
 const SymbolShapes& SextantShapes();
 

@@ -8,16 +8,11 @@
 #include <vector>
 
 #include "platform/devices/terminal/area_average.h"
-#include "platform/devices/terminal/sequences.h"
+#include "platform/devices/terminal/cell_writer.h"
 #include "platform/devices/terminal/symbol_sets.h"
 
 namespace terminal {
 namespace {
-
-// A colour as the terminal is told it: 0xRRGGBB, or an index of the 256-colour palette.
-using TerminalColour = int;
-// The terminal's own background colour, whatever it is (never a foreground).
-constexpr TerminalColour DefaultBackground = -2;
 
 // The xterm palette's 240 fixed colours, 16..255: a 6x6x6 cube, then 24 greys. The first 16 are
 // the terminal's own choice, so they are never used.
@@ -45,35 +40,7 @@ TerminalColour ToTerminal(const Colour& colour, ColourDepth depth) {
     return Channel(colour.red) << 16 | Channel(colour.green) << 8 | Channel(colour.blue);
   }
   static const std::array<vga::Rgb8, 256> xterm = XtermPalette();
-  int best = 16;
-  double bestDistance = 0;
-  for (int i = 16; i < 256; ++i) {
-    const vga::Rgb8& c = xterm[static_cast<std::size_t>(i)];
-    const double red = c.red - colour.red;
-    const double green = c.green - colour.green;
-    const double blue = c.blue - colour.blue;
-    const double distance = red * red + green * green + blue * blue;
-    if (i == 16 || distance < bestDistance) {
-      best = i;
-      bestDistance = distance;
-    }
-  }
-  return best;
-}
-
-// "38;2;r;g;b" or "38;5;n" (48 for the background), or the default background.
-void AppendColour(std::string& out, int base, TerminalColour colour, ColourDepth depth) {
-  if (colour == DefaultBackground) {
-    out += sequences::DefaultBackground;
-    return;
-  }
-  out += std::to_string(base);
-  if (depth == ColourDepth::Direct) {
-    out += ";2;" + std::to_string((colour >> 16) & 0xFF) + ";" +
-           std::to_string((colour >> 8) & 0xFF) + ";" + std::to_string(colour & 0xFF);
-  } else {
-    out += ";5;" + std::to_string(colour);
-  }
+  return 16 + NearestIndex(std::span(xterm).subspan(16), colour);
 }
 
 struct Choice {
@@ -165,7 +132,7 @@ const SymbolShapes* ShapesOf(SymbolSet set) {
     case SymbolSet::Halves:
       return &HalfShapes();
     case SymbolSet::Blocks:
-      return &QuadrantShapes();
+      return &BlockShapes();
     case SymbolSet::Sextants:
       return &SextantShapes();
     case SymbolSet::Ascii:
@@ -189,71 +156,64 @@ std::string SymbolPicture(const vga::Framebuffer& framebuffer, const vga::Screen
   const SymbolShapes& shapes = *chosen;
   const int across = columns * shapes.columns;
   AreaAverage average(framebuffer, palette, across, rows * shapes.rows);
-  // One cell row's sub-cells, sub-row by sub-row.
+  // One cell row's sub-cells, sub-row by sub-row: their colours, and how much of each has ink
+  // (pixels of another index than 0) with that ink's own colour.
   std::vector<Colour> band(static_cast<std::size_t>(across) * shapes.rows);
+  std::vector<Colour> bandInkColour(band.size());
+  std::vector<double> bandInk(band.size());
   std::vector<Colour> parts(static_cast<std::size_t>(shapes.columns) * shapes.rows);
-  // How much of each sub-cell has ink, where colour index 0 is clear.
-  std::vector<double> bandInk(transparentBackground ? band.size() : 0);
-  std::vector<double> partInk(transparentBackground ? parts.size() : 0);
+  std::vector<double> partInk(parts.size());
   const unsigned full = (1u << parts.size()) - 1;
 
-  std::string out;
-  out.reserve(static_cast<std::size_t>(columns) * rows * 12);
+  CellWriter writer(depth, /*trimBlanks=*/false);
+  writer.bytes().reserve(static_cast<std::size_t>(columns) * rows * 12);
   for (int y = 0; y < rows; ++y) {
     for (int r = 0; r < shapes.rows; ++r) {
       const auto at = static_cast<std::size_t>(r) * across;
-      average.Row(
-          y * shapes.rows + r, std::span(band).subspan(at, static_cast<std::size_t>(across)),
-          transparentBackground ? std::span(bandInk).subspan(at, static_cast<std::size_t>(across))
-                                : std::span<double>());
+      const auto count = static_cast<std::size_t>(across);
+      const int row = y * shapes.rows + r;
+      average.Row(row, std::span(bandInkColour).subspan(at, count),
+                  std::span(bandInk).subspan(at, count));
+      if (!transparentBackground) average.Row(row, std::span(band).subspan(at, count));
     }
-    TerminalColour foreground = -1;
-    TerminalColour background = -1;
+    const std::vector<Colour>& colours = transparentBackground ? bandInkColour : band;
     for (int x = 0; x < columns; ++x) {
+      bool anyInk = false;
       for (int r = 0; r < shapes.rows; ++r) {
         for (int c = 0; c < shapes.columns; ++c) {
           const auto part = static_cast<std::size_t>(r * shapes.columns + c);
           const auto sub = static_cast<std::size_t>(r * across + x * shapes.columns + c);
-          parts[part] = band[sub];
-          if (transparentBackground) partInk[part] = bandInk[sub];
+          parts[part] = colours[sub];
+          partInk[part] = bandInk[sub];
+          anyInk = anyInk || bandInk[sub] > 0;
         }
       }
       const Choice choice =
           transparentBackground ? SplitOverClear(parts, partInk) : BestSplit(parts);
       unsigned mask = choice.mask;
       TerminalColour fg = ToTerminal(choice.foreground, depth);
-      TerminalColour bg =
-          choice.defaultBackground ? DefaultBackground : ToTerminal(choice.background, depth);
+      std::optional<TerminalColour> bg;
+      if (!choice.defaultBackground) bg = ToTerminal(choice.background, depth);
       if (mask == 0 || fg == bg) {
-        // One colour: a blank in the background or a full block in the foreground, whichever
-        // the terminal has already.
-        fg = bg;
-        mask = bg != background && bg == foreground ? full : 0;
-      } else if (fg == background && bg == foreground) {
-        mask = ~mask & full;
-        std::swap(fg, bg);
-      }
-      const bool needsForeground = mask != 0 && fg != foreground;
-      const bool needsBackground = mask != full && bg != background;
-      if (needsForeground || needsBackground) {
-        std::string parameters;
-        if (needsForeground) {
-          AppendColour(parameters, 38, fg, depth);
-          foreground = fg;
+        // One colour: a full block where there is ink, else a blank in the background, so that
+        // copied text shows the ink and nothing else.
+        mask = anyInk ? full : 0;
+        fg = bg.value_or(fg);
+      } else if (!choice.defaultBackground) {
+        // The inked side in front, as text art has it.
+        double front = 0;
+        double back = 0;
+        for (std::size_t k = 0; k < parts.size(); ++k) (mask >> k & 1 ? front : back) += partInk[k];
+        if (back > front) {
+          mask = ~mask & full;
+          std::swap(fg, *bg);
         }
-        if (needsBackground) {
-          if (needsForeground) parameters += ';';
-          AppendColour(parameters, 48, bg, depth);
-          background = bg;
-        }
-        out += sequences::SelectGraphicRendition(parameters);
       }
-      out += shapes.symbol(mask);
+      writer.Cell(shapes.symbol(mask), fg, bg);
     }
-    out += sequences::ResetAttributes;
-    out += "\r\n";
+    writer.EndRow("\r\n");
   }
-  return out;
+  return std::move(writer.bytes());
 }
 
 }  // namespace terminal

@@ -1,5 +1,9 @@
 #include "platform/devices/terminal/terminal.h"
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
@@ -18,65 +22,39 @@ namespace {
 // The demo's picture keeps one id, so that a redraw replaces it and text mode can remove it.
 constexpr std::uint32_t ScreenImageId = 52;
 
-std::string_view Environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
-// Terminals whose own fonts draw the sextants (Unicode 13), by what they put in the environment.
-bool KnownToHaveSextants(std::string_view term, std::string_view program) {
-  return term == "xterm-kitty" || term == "foot" || term.starts_with("foot-") ||
-         term == "wezterm" || program == "WezTerm" || program == "kitty";
-}
-
-// Plain ASCII, no escape sequence at all: asked for, or all a dumb terminal takes.
-bool PlainText(std::optional<TerminalMode> mode) {
-  return mode ? *mode == TerminalMode::Ascii : Environment("TERM") == "dumb";
-}
-
-// What to draw with: the probe's answer, the environment's hints, and the user's choice last.
-// Keys typed while the terminal answers stay in `keys`.
+// What to draw with: the environment, the probe's answers and the user's choice, resolved in one
+// place. Keys typed while the terminal answers stay in `keys`.
 Capabilities Ask(const Session& session, std::optional<TerminalMode> mode, KeyReader& keys) {
-  Capabilities capabilities;
-  capabilities.depth = ColourDepthFrom(Environment("COLORTERM"), Environment("TERM"));
-  if (PlainText(mode)) {
-    capabilities.symbols = SymbolSet::Ascii;
-    return capabilities;
-  }
-  if (WorthProbing(Environment("TERM"))) {
-    const WindowSize window = session.Size();
-    const ProbeResult probe = ProbeTerminal(keys, session.output(), window.columns, window.rows);
-    capabilities.graphics = probe.graphics;
-    capabilities.cellWidth = probe.cellWidth;
-    capabilities.cellHeight = probe.cellHeight;
-  }
-  if (KnownToHaveSextants(Environment("TERM"), Environment("TERM_PROGRAM"))) {
-    capabilities.symbols = SymbolSet::Sextants;
-  } else if (Environment("TERM") == "linux") {
-    capabilities.symbols = SymbolSet::Halves;  // its font has no quadrants
-  }
-  if (!mode) return capabilities;
-  switch (*mode) {
-    case TerminalMode::Kitty:
-      capabilities.graphics = Graphics::Kitty;
-      break;
-    case TerminalMode::Sixel:
-      capabilities.graphics = Graphics::Sixel;
-      break;
-    case TerminalMode::Sextants:
-    case TerminalMode::Blocks:
-    case TerminalMode::Ascii:
-      capabilities.graphics = Graphics::Symbols;
-      capabilities.symbols =
-          *mode == TerminalMode::Sextants ? SymbolSet::Sextants : SymbolSet::Blocks;
-      break;
-  }
-  return capabilities;
+  const TerminalEnvironment environment = EnvironmentOfProcess();
+  const ProbeReplies replies = ProbeTerminal(keys, session.output(), QueriesFor(environment, mode));
+  return ResolveCapabilities(environment, mode, replies, session.Size());
 }
 
 bool Plain(const Capabilities& capabilities) {
-  return capabilities.graphics == Graphics::Symbols && capabilities.symbols == SymbolSet::Ascii;
+  return ModeOf(capabilities).clearing == Clearing::Nothing;
 }
+
+// Plain text mode without a session's screen changes: asked for, or all a dumb terminal takes.
+bool PlainText(std::optional<TerminalMode> mode) {
+  return Plain(ResolveCapabilities(EnvironmentOfProcess(), mode, {}, {}));
+}
+
+// What takes the picture off the screen, cursor home.
+std::string Clear(const Capabilities& capabilities) {
+  switch (ModeOf(capabilities).clearing) {
+    case Clearing::ImageAndScreen:
+      return KittyDelete(ScreenImageId) + std::string(sequences::ClearScreen);
+    case Clearing::Screen:
+      return std::string(sequences::ClearScreen);
+    case Clearing::Nothing:
+      break;
+  }
+  return {};
+}
+
+// The line the free last row shows when symbols shrink the screen past reading.
+constexpr std::string_view TooSmallHint =
+    "Shrunk to fit: a larger window, or sixel or kitty graphics, shows it whole";
 
 // The picture drawn at the cursor's line on the normal screen, scrolling up as far as it must,
 // with the cursor on the line below it afterwards.
@@ -97,12 +75,12 @@ class TerminalDevice final : public device::Device {
  public:
   platform::Result<> Open() override {
     std::optional<TerminalMode> mode;
-    if (const std::string_view name = Environment(TerminalModeVariable); !name.empty()) {
+    if (const char* set = std::getenv(TerminalModeVariable); set && *set) {
+      const std::string_view name = set;
       mode = ParseTerminalMode(name);
       if (!mode) {
         return platform::Error{"terminal: " + std::string(TerminalModeVariable) + ": expected " +
-                               std::string(TerminalModeNames) + ", got \"" + std::string(name) +
-                               "\""};
+                               TerminalModeNames() + ", got \"" + std::string(name) + "\""};
       }
     }
     // Before the terminal changes: from now on SIGINT is the console's break.
@@ -123,14 +101,18 @@ class TerminalDevice final : public device::Device {
     if (!session_) return;
     const platform::Result<TerminalPicture> picture = Draw(adapter);
     if (!picture) return;
+    const WindowSize window = session_->Size();
+    const std::string hint = picture->tooSmallToRead
+                                 ? std::string(TooSmallHint.substr(
+                                       0, static_cast<std::size_t>(std::max(0, window.columns))))
+                                 : std::string();
     if (Plain(capabilities_)) {
-      session_->Write(picture->bytes);
+      session_->Write(picture->bytes + hint + (hint.empty() ? "" : "\r\n"));
       return;
     }
-    std::string frame;
-    if (capabilities_.graphics == Graphics::Kitty) frame = KittyDelete(ScreenImageId);
-    frame += sequences::ClearScreen;
+    std::string frame = Clear(capabilities_);
     frame += picture->bytes;
+    if (!hint.empty()) frame += sequences::CursorTo(window.rows) + hint;
     frame += sequences::CursorTo(picture->rows + 1);
     session_->Write(frame);
   }
@@ -164,12 +146,7 @@ class TerminalDevice final : public device::Device {
   // normal screen.
   void Close() override {
     if (!session_) return;
-    if (!Plain(capabilities_)) {
-      std::string clear;
-      if (capabilities_.graphics == Graphics::Kitty) clear = KittyDelete(ScreenImageId);
-      clear += sequences::ClearScreen;
-      session_->Write(clear);
-    }
+    if (!Plain(capabilities_)) session_->Write(Clear(capabilities_));
     keys_.reset();
     session_.reset();
   }
@@ -188,10 +165,7 @@ class TerminalDevice final : public device::Device {
   // where it stays when the alternate one goes.
   void ShowOnNormalScreen(const vga::Adapter& adapter) {
     if (Plain(capabilities_)) return;
-    std::string frame;
-    if (capabilities_.graphics == Graphics::Kitty) frame = KittyDelete(ScreenImageId);
-    frame += sequences::ClearScreen;
-    session_->Write(frame);
+    session_->Write(Clear(capabilities_));
     session_->LeaveAlternateScreen();
     if (const platform::Result<TerminalPicture> picture = Draw(adapter)) {
       session_->Write(InlineFrame(capabilities_, *picture));
@@ -205,19 +179,17 @@ class TerminalDevice final : public device::Device {
 
 }  // namespace
 
-std::optional<TerminalMode> ParseTerminalMode(std::string_view name) {
-  if (name == "kitty") return TerminalMode::Kitty;
-  if (name == "sixel") return TerminalMode::Sixel;
-  if (name == "sextants") return TerminalMode::Sextants;
-  if (name == "blocks") return TerminalMode::Blocks;
-  if (name == "ascii") return TerminalMode::Ascii;
-  return std::nullopt;
+std::optional<int> TerminalColumns() {
+  if (!isatty(STDOUT_FILENO)) return std::nullopt;
+  winsize window{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &window) != 0 || window.ws_col == 0) return 80;
+  return window.ws_col;
 }
 
 platform::Result<> ShowPictureInTerminal(const vga::Framebuffer& framebuffer,
                                          const vga::ScreenPalette& palette,
                                          std::optional<TerminalMode> mode,
-                                         bool transparentBackground) {
+                                         bool transparentBackground, PictureSize size) {
   const platform::Result<std::unique_ptr<Session>> opened =
       Session::Open({.hideCursor = false, .interruptRestores = true});
   if (!opened) return platform::Error{opened.error()};
@@ -225,8 +197,8 @@ platform::Result<> ShowPictureInTerminal(const vga::Framebuffer& framebuffer,
   // Keys typed meanwhile go back to the terminal for the shell when `keys` ends.
   KeyReader keys(session->input());
   const Capabilities capabilities = Ask(*session, mode, keys);
-  const platform::Result<TerminalPicture> picture =
-      PictureFor(capabilities, session->Size(), framebuffer, palette, 0, transparentBackground);
+  const platform::Result<TerminalPicture> picture = PictureFor(
+      capabilities, session->Size(), framebuffer, palette, 0, transparentBackground, size);
   if (!picture) return platform::Error{picture.error()};
   if (!session->Write(InlineFrame(capabilities, *picture))) {
     return platform::Error{"the terminal went away"};

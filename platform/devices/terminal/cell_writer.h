@@ -1,0 +1,47 @@
+// Character cells in colour as a terminal takes them: the colour changes each cell needs and no
+// more, shared by the terminal display and the text art the tool writes. Nothing native: the
+// web build writes text art too.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/devices/terminal/capabilities.h"
+
+namespace terminal {
+
+// A colour as the terminal is told it: 0xRRGGBB in 24-bit colour, else an index of the
+// 256-colour palette.
+using TerminalColour = int;
+
+// " ", "▀", "▄" or "█": the half blocks that ink the upper and the lower half of a cell.
+std::string_view HalfBlock(bool upper, bool lower);
+
+class CellWriter {
+ public:
+  // `trimBlanks`: a row ends at its last cell that shows anything (text art); else every cell
+  // is written.
+  CellWriter(ColourDepth depth, bool trimBlanks);
+
+  // One cell: `symbol` inked in `foreground` over `background` (none: the terminal's own). A
+  // blank takes no foreground and a full block no background.
+  void Cell(std::string_view symbol, std::optional<TerminalColour> foreground,
+            std::optional<TerminalColour> background);
+
+  // Ends the row with the attributes reset, then `lineEnd`; the next row starts from the
+  // terminal's defaults.
+  void EndRow(std::string_view lineEnd);
+
+  std::string& bytes() { return out_; }
+
+ private:
+  ColourDepth depth_;
+  bool trimBlanks_;
+  std::string out_;
+  std::size_t kept_ = 0;  // bytes up to the row's last cell that shows anything
+  std::optional<TerminalColour> foreground_;
+  std::optional<TerminalColour> background_;  // none: the terminal's own
+};
+
+}  // namespace terminal

@@ -1,0 +1,238 @@
+#!/usr/bin/env python3
+"""`varnok52 render` banners as users meet them in real tmux and real GNU screen: one picture
+pixel a column wide and half a row tall, each cell exactly the pixels under it, text wrapped at
+spaces to the terminal's width, and the pane's title and screen's hardstatus line untouched by
+`render` and the demo in every mode. Usage: banner_test.py DEMO TOOL"""
+import os
+import subprocess
+import sys
+import tempfile
+
+import pixels
+from terminal_check import Checks, cells, require_tools, wait_for
+
+require_tools("tmux", "screen", "dash", "identify", "convert")
+DEMO, TOOL = (os.path.abspath(path) for path in sys.argv[1:3])
+MODES = ("kitty", "sixel", "sextants", "blocks", "ascii")
+HINT = "Shrunk to fit: a larger window, or sixel or kitty graphics, shows it whole"
+checks = Checks()
+folder = tempfile.mkdtemp(prefix="varnok52-banner-")
+SOCKET = f"varnok52-banner-{os.getpid()}"
+ENVIRONMENT = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "TMUX", "STY", "COLORTERM")}
+count = 0
+
+
+def tmux(*args):
+    return subprocess.run(["tmux", "-L", SOCKET, "-f", "/dev/null", *args], env=ENVIRONMENT,
+                          capture_output=True, text=True).stdout
+
+
+def run_in_pane(script, columns=80, rows=24, keys=None, seen=None):
+    """Runs a dash script in a fresh pane of this size with 24-bit colour; returns the pane's
+    name once the script has written its marker (after `keys` were typed, if any, once the
+    screen shows the demo's hint or 5 s have passed; what it showed then goes to `seen`)."""
+    global count
+    count += 1
+    name, done = f"p{count}", os.path.join(folder, f"done{count}")
+    tmux("new-session", "-d", "-s", name, "-x", str(columns), "-y", str(rows), "-e",
+         "COLORTERM=truecolor", "dash", "-c", f"{script}; echo > {done}; exec sleep 600")
+    if keys:
+        wait_for(lambda: HINT in tmux("capture-pane", "-p", "-t", name), timeout=5)
+        if seen is not None:
+            seen.append(tmux("capture-pane", "-p", "-t", name))
+        for _ in range(50):
+            if os.path.exists(done):
+                break
+            tmux("send-keys", "-t", name, keys)
+            wait_for(lambda: os.path.exists(done), timeout=0.3)
+    checks.expect(wait_for(lambda: os.path.exists(done), timeout=20), f"{script[:60]}: ends")
+    return name
+
+
+def png_of(*arguments):
+    """The model: the PNG `render` writes for the same text, as RGB rows."""
+    global count
+    count += 1
+    path = os.path.join(folder, f"model{count}.png")
+    subprocess.run([TOOL, "render", "-o", path, *arguments], check=True)
+    width, height, rgb = pixels.rgb_pixels(path)
+    return [[tuple(rgb[(y * width + x) * 3:(y * width + x) * 3 + 3]) for x in range(width)]
+            for y in range(height)]
+
+
+UPPER = {"\u2580", "\u2588"}
+LOWER = {"\u2584", "\u2588"}
+
+
+def decoded(name):
+    """The pane's cells with a colour, decoded back to pixels: two per cell, the upper and the
+    lower half, in the foreground where the character inks that half, else the background."""
+    rows = [r for r in cells(tmux("capture-pane", "-p", "-e", "-N", "-t", name))
+            if any(bg is not None or fg is not None for _, fg, bg in r)]
+    picture = []
+    for row in rows:
+        shown = [(c, fg, bg) for c, fg, bg in row if bg is not None or c != " "]
+        picture.append([fg if c in UPPER else bg for c, fg, bg in shown])
+        picture.append([fg if c in LOWER else bg for c, fg, bg in shown])
+    return picture
+
+
+def check_exact(label, name, model, columns, rows):
+    captured = cells(tmux("capture-pane", "-p", "-e", "-N", "-t", name))
+    blocks = [cell for row in captured for cell in row
+              if cell[0] != " " and cell[1] == (0, 0, 0)]
+    checks.expect(not blocks, f"{label}: cells without ink are spaces", f"{blocks[:3]}")
+    picture = decoded(name)
+    width = len(picture[0]) if picture else 0
+    checks.expect((width, len(picture) // 2) == (columns, rows), f"{label}: {columns}x{rows} cells",
+                  f"{width}x{len(picture) // 2}")
+    # Below an odd number of pixel rows the last cell's lower half is colour 0, the grey
+    # palette's black.
+    padded = model + ([[(0, 0, 0)] * len(model[0])] if len(model) % 2 else [])
+    wrong = sum(a != b for got, want in zip(picture, padded) for a, b in zip(got, want))
+    checks.expect(picture and len(picture) == len(padded) and wrong == 0,
+                  f"{label}: every cell the model's pixels under it", f"{wrong} pixels differ")
+
+
+def txt(*arguments):
+    return subprocess.run([TOOL, "render", "--format", "txt", *arguments], check=True,
+                          capture_output=True, text=True).stdout
+
+
+def extent(line, scale):
+    """The columns a line of text takes: its picture's width (up to its last pen position or its
+    last ink), as the SVG states it."""
+    svg = subprocess.run([TOOL, "render", "--format", "svg", "--scale", str(scale), "--", line],
+                         check=True, capture_output=True, text=True).stdout
+    return int(svg.split('width="', 1)[1].split('"', 1)[0])
+
+
+def wrapped(text, columns, scale):
+    """The stated rule: break at spaces where the line would be wider than the terminal; a word
+    wider than it between glyphs."""
+    lines, current = [], ""
+    for word in text.split(" "):
+        candidate = f"{current} {word}" if current else word
+        if extent(candidate, scale) <= columns:
+            current = candidate
+            continue
+        if current:
+            lines.append(current)
+        current = ""
+        while extent(word, scale) > columns:
+            take = 1
+            while take < len(word) and extent(word[:take + 1], scale) <= columns:
+                take += 1
+            lines.append(word[:take])
+            word = word[take:]
+        current = word
+    if current:
+        lines.append(current)
+    return lines
+
+
+def check_tmux_banners():
+    name = run_in_pane(f"{TOOL} render HELLO")
+    check_exact("tmux 80x24 render HELLO", name, png_of("HELLO"), 60, 8)
+    name = run_in_pane(f"{TOOL} render HELLO WORLD")
+    two_lines = png_of("HELLO\nWORLD")
+    check_exact("tmux 80x24 render HELLO WORLD: two lines", name, two_lines, len(two_lines[0]),
+                (len(two_lines) + 1) // 2)
+    name = run_in_pane(f"{TOOL} render --scale 2 HI")
+    check_exact("tmux 80x24 render --scale 2 HI", name, png_of("--scale", "2", "HI"), 34, 15)
+
+    # The wrapping: text widths x terminal widths x scales, each against its stated lines.
+    texts = ("HI", "HELLO WORLD", "The quick brown fox jumps", "VARNOK52 VARNOK52 1996")
+    for text in texts:
+        for columns in (40, 80, 132):
+            for scale in (1, 2, 3):
+                label = f"{text!r} at --scale {scale} in {columns} columns"
+                name = run_in_pane(f"{TOOL} render --scale {scale} '{text}'", columns, 60)
+                screen = tmux("capture-pane", "-p", "-S", "-", "-E", "-", "-t", name)
+                shown = [r.rstrip() for r in screen.split("\n")]
+                lines = wrapped(text, columns, scale)
+                # A glyph wider than the terminal: the banner is made smaller to fit instead.
+                shrunk = any(extent(line, scale) > columns for line in lines)
+                expected = txt("--scale", str(scale), "--", "\n".join(lines)).split("\n")
+                while shown and not shown[-1]:
+                    shown.pop()
+                while expected and not expected[-1]:
+                    expected.pop()
+                checks.expect(shrunk or shown == expected,
+                              f"{label}: wrapped at spaces, as text art",
+                              f"{len(shown)} rows, expected {len(expected)}")
+                checks.expect(max(map(len, shown), default=0) <= columns,
+                              f"{label}: within the width")
+
+
+def check_tmux_title():
+    """Whatever the mode, nothing reaches tmux that it would take as the pane's title."""
+    untouched = tmux("display", "-p", "-t", "keeper", "#{pane_title}").strip()
+    for mode in (None, *MODES):
+        option = f"--terminal-mode {mode}" if mode else ""
+        name = run_in_pane(f"{TOOL} render {option} HI")
+        title = tmux("display", "-p", "-t", name, "#{pane_title}").strip()
+        checks.expect(title == untouched,
+                      f"tmux render {mode or 'by default'}: the pane's title unchanged", title)
+        variable = f"VARNOK52_TERMINAL={mode}" if mode else ""
+        shown = []
+        name = run_in_pane(f"{variable} {DEMO}", keys="q", seen=shown)
+        checks.expect(shown and any(line.strip() == HINT for line in shown[-1].split("\n")),
+                      f"tmux demo {mode or 'by default'}: a row says how to see it whole",
+                      repr(shown[-1][-200:] if shown else ""))
+        title = tmux("display", "-p", "-t", name, "#{pane_title}").strip()
+        checks.expect(title == untouched,
+                      f"tmux demo {mode or 'by default'}: the pane's title unchanged", title)
+
+
+def check_screen():
+    """GNU screen inside a tmux pane, its hardstatus line (the %h escape: what programs set)
+    always shown on its last row, between brackets."""
+    rc = os.path.join(folder, "screenrc")
+    with open(rc, "w") as f:
+        f.write('hardstatus alwayslastline "[%h]"\nstartup_message off\n')
+    for mode in (None, *MODES):
+        for program in ("render", "demo"):
+            global count
+            count += 1
+            label = f"screen {program} {mode or 'by default'}"
+            session, done = f"varnok52-{os.getpid()}-{count}", os.path.join(folder, f"s{count}")
+            variable = f"VARNOK52_TERMINAL={mode} " if mode else ""
+            command = (f"{TOOL} render {'--terminal-mode ' + mode if mode else ''} HI"
+                       if program == "render" else f"{variable}{DEMO}")
+            inner = f"{command}; echo > {done}; exec sleep 600"
+            name = f"screen{count}"
+            tmux("new-session", "-d", "-s", name, "-x", "80", "-y", "24", "screen", "-c", rc,
+                 "-S", session, "dash", "-c", inner)
+            if program == "demo":
+                wait_for(lambda: "[" in tmux("capture-pane", "-p", "-t", name), timeout=10)
+                for _ in range(50):
+                    if os.path.exists(done):
+                        break
+                    tmux("send-keys", "-t", name, "q")
+                    wait_for(lambda: os.path.exists(done), timeout=0.3)
+            checks.expect(wait_for(lambda: os.path.exists(done), timeout=20), f"{label}: ends")
+            last = tmux("capture-pane", "-p", "-t", name).rstrip("\n").split("\n")[-1].strip()
+            checks.expect(last == "[]", f"{label}: the hardstatus line unchanged", repr(last))
+            title = subprocess.run(["screen", "-S", session, "-Q", "title"], capture_output=True,
+                                   text=True, env=ENVIRONMENT).stdout.strip()
+            checks.expect(title == "dash", f"{label}: the window's title unchanged", repr(title))
+            subprocess.run(["screen", "-S", session, "-X", "quit"], env=ENVIRONMENT,
+                           capture_output=True)
+            tmux("kill-session", "-t", name)
+
+
+def main():
+    tmux("new-session", "-d", "-s", "keeper", "sleep", "86400")
+    try:
+        check_tmux_banners()
+        check_tmux_title()
+        check_screen()
+    finally:
+        tmux("kill-server")
+        subprocess.run(["rm", "-rf", folder])
+    checks.finish()
+
+
+main()

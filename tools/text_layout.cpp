@@ -1,0 +1,116 @@
+#include "tools/text_layout.h"
+
+#include <algorithm>
+
+#include "font/glyph_font.h"
+
+namespace tools {
+namespace {
+
+// One past the rightmost inked column of a glyph: each row lists its runs as letter pairs
+// (a = 0), both ends inked, and the last field is the advance.
+int InkRight(std::string_view glyph) {
+  int right = 0;
+  for (std::size_t start = 0; start < glyph.size();) {
+    const std::size_t end = glyph.find(',', start);
+    if (end == std::string_view::npos) break;  // the advance
+    for (std::size_t pair = start; pair + 1 < end; pair += 2) {
+      right = std::max(right, glyph[pair + 1] - 'a' + 1);
+    }
+    start = end + 1;
+  }
+  return right;
+}
+
+// The spaces and words of one line of text, in order: [start, end) of each word.
+struct Word {
+  std::size_t start;
+  std::size_t end;
+};
+
+std::vector<Word> Words(std::string_view line) {
+  std::vector<Word> words;
+  for (std::size_t i = 0; i < line.size();) {
+    if (line[i] == ' ') {
+      ++i;
+      continue;
+    }
+    const std::size_t end = std::min(line.find(' ', i), line.size());
+    words.push_back({i, end});
+    i = end;
+  }
+  return words;
+}
+
+void WrapLine(std::string_view line, int width, std::int16_t x, std::int16_t spacing,
+              std::vector<std::string>& lines) {
+  const auto fits = [&](const std::string& part) { return LineExtent(part, x, spacing) <= width; };
+  if (fits(std::string(line))) {
+    lines.emplace_back(line);  // as it is, trailing spaces and all
+    return;
+  }
+  const std::size_t before = lines.size();
+  std::string current;
+  bool hasWord = false;
+  std::size_t previousEnd = 0;
+  for (const Word& word : Words(line)) {
+    const std::string gap(line.substr(previousEnd, word.start - previousEnd));
+    std::string rest(line.substr(word.start, word.end - word.start));
+    previousEnd = word.end;
+    if (fits(current + gap + rest)) {
+      current += gap + rest;
+      hasWord = true;
+      continue;
+    }
+    if (hasWord) {
+      lines.push_back(current);  // the spaces at the break go
+      current.clear();
+    } else if (fits(gap + rest.substr(0, 1))) {
+      current = gap;  // the first line's leading spaces stay where they leave room
+    }
+    // A word too wide for a line of its own: as many characters as fit, at least one.
+    while (!fits(current + rest)) {
+      std::size_t take = 1;
+      while (take < rest.size() && fits(current + rest.substr(0, take + 1))) ++take;
+      lines.push_back(current + rest.substr(0, take));
+      current.clear();
+      rest.erase(0, take);
+    }
+    current += rest;
+    hasWord = !current.empty();
+  }
+  if (hasWord) {
+    lines.push_back(current);
+  } else if (lines.size() == before) {
+    lines.emplace_back(line);  // spaces only, or nothing: one line as it is
+  }
+}
+
+}  // namespace
+
+int LineExtent(std::string_view line, std::int16_t x, std::int16_t spacing) {
+  int pen = x;
+  int extent = 0;
+  for (const char c : line) {
+    if (const auto glyph = GlyphIndex(static_cast<unsigned char>(c))) {
+      extent = std::max(extent, pen + InkRight(GlyphTable[*glyph]));
+    }
+    pen += CharacterAdvance(static_cast<unsigned char>(c), spacing);
+    extent = std::max(extent, pen);
+  }
+  return extent;
+}
+
+std::vector<std::string> WrapText(std::string_view text, int width, std::int16_t x,
+                                  std::int16_t spacing) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    WrapLine(text.substr(start, end - start), width, x, spacing, lines);
+    if (end == text.size()) return lines;
+    start = end + 1;
+  }
+}
+
+}  // namespace tools
