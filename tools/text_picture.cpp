@@ -1,6 +1,7 @@
 #include "tools/text_picture.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "demo/demo.h"
 #include "platform/bgi.h"
@@ -147,6 +148,33 @@ std::optional<TextPicture> DrawTextPicture(std::string_view text, const TextOpti
   picture.transparentBackground = options.transparentBackground;
   CloseGraph();
   return picture;
+}
+
+CanvasSize TextExtent(std::string_view text, const TextOptions& options) {
+  // A glyph's ink reaches its largest run offset; runs are ordered, so that is its largest letter.
+  const auto inkWidth = [](std::string_view glyph) {
+    const std::string_view runs = glyph.substr(0, glyph.size() - 1);
+    return *std::max_element(runs.begin(), runs.end()) - 'a' + 1;
+  };
+  CanvasSize extent{1, GlyphRows};
+  long long top = options.at.y;
+  for (const std::string_view line : Lines(text)) {
+    long long pen = options.at.x;
+    long long width = extent.width;
+    for (const char c : line) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (const auto glyph = GlyphIndex(byte)) {
+        width = std::max(width, pen + inkWidth(GlyphTable[*glyph]));
+      }
+      pen += CharacterAdvance(byte, options.spacing);
+    }
+    const long long height = std::max<long long>(extent.height, top + GlyphRows);
+    constexpr long long Most = std::numeric_limits<int>::max();
+    extent = {static_cast<int>(std::min(Most, std::max(width, pen))),
+              static_cast<int>(std::min(Most, height))};
+    top += GlyphRows + options.lineGap;
+  }
+  return extent;
 }
 
 vga::Framebuffer ScaledPixels(const TextPicture& picture) {
