@@ -117,7 +117,7 @@ var Module = (() => {
     }
     const fits = Math.floor(Math.sqrt((most * most) / (width * height)));
     return `At scale ${scale} the picture would be ${pixels(width * scale)} × ` +
-      `${pixels(height * scale)} pixels, more than ${pixels(most)} × ${pixels(most)}: ` +
+      `${pixels(height * scale)} pixels, more in all than ${pixels(most)} × ${pixels(most)}: ` +
       `scale ${fits} is the largest that fits.`;
   }
 
@@ -206,7 +206,7 @@ var Module = (() => {
   const waterfall = waterfallScales.map((scale) => {
     const image = document.createElement('canvas');
     image.setAttribute('role', 'img');
-    image.setAttribute('aria-label', `The text at scale ${scale}`);
+    image.setAttribute('aria-label', `The text at ${scale}×`);
     document.getElementById('waterfall').append(image);
     return image;
   });
