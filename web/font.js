@@ -140,24 +140,42 @@ var Module = (() => {
     target.width = width;
     target.height = height;
     const image = new ImageData(width, height);
-    for (let i = 0; i < indices.length; ++i) {
-      image.data.set(palette.subarray(indices[i] * 3, indices[i] * 3 + 3), i * 4);
-      image.data[i * 4 + 3] = transparent && indices[i] === 0 ? 0 : 255;
+    const colours = new Uint32Array(16);  // red, green, blue, alpha in memory order
+    const colourBytes = new Uint8Array(colours.buffer);
+    for (let c = 0; c < 16; ++c) {
+      colourBytes.set([...palette.subarray(c * 3, c * 3 + 3), transparent && c === 0 ? 0 : 255],
+        c * 4);
     }
+    const out = new Uint32Array(image.data.buffer);
+    for (let i = 0; i < indices.length; ++i) out[i] = colours[indices[i]];
     target.getContext('2d').putImageData(image, 0, 0);
   }
 
-  // CSS pixels per picture pixel at `scale`: each a whole number of device pixels, so that it
-  // stays a sharp square.
+  // CSS pixels per picture pixel at `scale`: the whole number of device pixels nearest to
+  // `scale` CSS pixels, so that each stays a sharp square.
   function cssPixels(scale) {
     const ratio = window.devicePixelRatio || 1;
-    return (scale * Math.max(1, Math.round(ratio))) / ratio;
+    return Math.max(1, Math.round(scale * ratio)) / ratio;
+  }
+
+  function size(target, { width, height }, scale) {
+    target.style.width = `${width * cssPixels(scale)}px`;
+    target.style.height = `${height * cssPixels(scale)}px`;
   }
 
   function show(target, picture, scale) {
     paint(target, picture);
-    target.style.width = `${picture.width * cssPixels(scale)}px`;
-    target.style.height = `${picture.height * cssPixels(scale)}px`;
+    size(target, picture, scale);
+  }
+
+  // Another view of the picture `source` shows, copied pixel for pixel.
+  function showCopy(target, source, picture, scale) {
+    target.width = source.width;
+    target.height = source.height;
+    const context = target.getContext('2d');
+    context.imageSmoothingEnabled = false;
+    context.drawImage(source, 0, 0);
+    size(target, picture, scale);
   }
 
   // The largest scale up to the default's that shows the picture whole across the region.
@@ -229,7 +247,7 @@ var Module = (() => {
     for (const button of pictureButtons) button.disabled = Boolean(error);
     if (picture) {
       show(canvas, picture, chosen.scale);
-      waterfall.forEach((image, i) => show(image, picture, waterfallScales[i]));
+      waterfall.forEach((image, i) => showCopy(image, canvas, picture, waterfallScales[i]));
       showGlyphs(chosen);
     }
     performance.measure('varnok52-render', 'varnok52-render-start');
