@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { demoSite, runState, waitForExit, waitForFrame } from './harness.mjs';
+import { axeCheck, demoSite, runState, waitForExit, waitForFrame } from './harness.mjs';
 
 const demo = demoSite();
 const LongPressMs = 800;
@@ -53,6 +53,7 @@ for (const [name, setup, end, status, how] of endings) {
       if (setup.hasTouch) await touch(run.page, 50);
       await run.page.waitForTimeout(300);
       assert.equal((await runState(run.page)).status, status, 'no new run');
+      assert.deepEqual((await axeCheck(run.page)).violations, [], 'axe finds nothing');
       assert.deepEqual(run.errors, []);
       await run.close();
     });

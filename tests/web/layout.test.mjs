@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import {
-  canvasPixels, decodePng, demoSite, ScreenHeight, ScreenWidth, waitForFrame,
+  axeCheck, canvasPixels, decodePng, demoSite, ScreenHeight, ScreenWidth, waitForFrame,
 } from './harness.mjs';
 
 const demo = demoSite();
@@ -165,6 +165,7 @@ for (const [width, height, factor] of laptopWindows) {
       }
       assert.equal(wrong, 0, sharp ? 'every device pixel shows its screen pixel'
         : 'no device pixel shows a blend');
+      assert.deepEqual((await axeCheck(run.page)).violations, [], 'axe finds nothing');
       await run.close();
     });
   }
