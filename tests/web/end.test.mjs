@@ -4,18 +4,16 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { axeCheck, demoSite, runState, waitForExit, waitForFrame } from './harness.mjs';
+import {
+  axeCheck, demoSite, runState, touchAt, waitForExit, waitForFrame,
+} from './harness.mjs';
 
 const demo = demoSite();
 const LongPressMs = 800;
 
 async function touch(page, holdMs) {
   const { x, y, width, height } = await page.locator('#screen').boundingBox();
-  const cdp = await page.context().newCDPSession(page);
-  const at = [{ x: x + width / 2, y: y + height / 2 }];
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: at });
-  await page.waitForTimeout(holdMs);
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await touchAt(page, { x: x + width / 2, y: y + height / 2 }, holdMs);
 }
 
 // The hint as a reader sees it: only the visible text, and where the focus is.

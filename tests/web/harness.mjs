@@ -121,6 +121,14 @@ export async function axeCheck(page) {
   };
 }
 
+// A finger on the page at CSS point {x, y} for `holdMs`, through the browser's own touch input.
+export async function touchAt(page, { x, y }, holdMs) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
+  await page.waitForTimeout(holdMs);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+}
+
 // The console text and the exit status (null while the program runs).
 export function runState(page) {
   return page.evaluate(() => ({
