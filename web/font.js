@@ -248,8 +248,8 @@ var Module = (() => {
     if (picture) {
       show(canvas, picture, chosen.scale);
       waterfall.forEach((image, i) => showCopy(image, canvas, picture, waterfallScales[i]));
-      showGlyphs(chosen);
     }
+    if (!chosen.error) showGlyphs(chosen);  // the glyphs do not depend on the text
     performance.measure('varnok52-render', 'varnok52-render-start');
   }
 

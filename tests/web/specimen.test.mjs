@@ -57,11 +57,14 @@ const tooLarge = [
 for (const [name, settings, message] of tooLarge) {
   test(`${name}: the page says what the text needs, in its own words`, async () => {
     const run = await openPlayground(new URLSearchParams(settings).toString());
+    await run.page.locator('#glyphs canvas').first().evaluate((image) => { image.id = 'glyph-a'; });
     const shown = await run.page.locator('#status').textContent();
     assert.equal(shown, message);
     assert.doesNotMatch(shown, /--|size/, 'no command-line option');
     assert.ok(await run.page.isDisabled('#download-png'));
     assert.ok(await run.page.isDisabled('#download-svg'));
+    assert.equal(firstDifference(await canvasPixels(run.page, 'glyph-a'), rendered('A',
+      ['--spacing', '0'])), null, 'the glyphs are shown all the same');
     assert.deepEqual(run.errors, []);
     await run.close();
   });
