@@ -3,14 +3,14 @@
 # does not need Emscripten.
 set(VARNOK52_WEB_DIR ${CMAKE_BINARY_DIR}/web)
 
-# The playground offers the font files the native build makes.
+# The playground offers the font files the native tool exports.
 add_custom_target(web
-  COMMAND ${CMAKE_COMMAND} -E env VARNOK52_FONT_DIR=${VARNOK52_FONT_FILES_DIR}
+  COMMAND ${CMAKE_COMMAND} -E env VARNOK52_TOOL=$<TARGET_FILE:varnok52>
           ${PROJECT_SOURCE_DIR}/scripts/build-web ${CMAKE_BINARY_DIR}/wasm ${VARNOK52_WEB_DIR}
           -DVARNOK52_WERROR=${VARNOK52_WERROR}
   COMMENT "Building the web pages into ${VARNOK52_WEB_DIR}"
   USES_TERMINAL VERBATIM)
-add_dependencies(web varnok52_font_files)
+add_dependencies(web varnok52)
 
 # Serves the page on http://127.0.0.1:8000/ until interrupted.
 add_custom_target(serve

@@ -10,6 +10,7 @@
 #include "platform/png/palette_png.h"
 #include "platform/vga/dac.h"
 #include "tests/support/process.h"
+#include "tools/text_picture.h"
 
 namespace {
 
@@ -161,6 +162,48 @@ TEST(RenderTest, FittedCanvasHoldsThePixelsAndReachesTheFinalPen) {
     const Picture picture = Render(c.text, c.args);
     EXPECT_EQ(picture.width, c.width) << c.text;
     EXPECT_EQ(picture.height, c.height) << c.text;
+  }
+}
+
+// The need the web page reports when a text is too large: the fitted canvas where there is one,
+// and beyond the 16-bit pen the size the text would take.
+TEST(RenderTest, TextExtentIsTheFittedCanvasAndTheRealNeedBeyondIt) {
+  struct Case {
+    std::string text;
+    std::int16_t spacing;
+    std::int16_t lineGap;
+    tools::Point16 at;
+    int width;
+    int height;
+  };
+  const Case cases[] = {
+      {"W", 0, 5, {}, 18, 15},
+      {"a b", 1, 5, {}, 16 + 1 + 10 + 13 + 1, 15},
+      {"HI\nH", 1, 5, {5, 20}, 5 + 12 + 5, 20 + 15 + 5 + 15},
+      {"", 1, 5, {}, 1, 15},
+      {"!?", 1, 5, {0, -100}, 1, 15},
+      {"HHH", -30, 5, {}, 9, 15},
+      {"I\nI\nI", 1, -20, {}, 5, 15},
+      {std::string(2000, 'W'), 1, 5, {}, 2000 * 19, 15},
+      {std::string(600, '\n'), 1, 5, {}, 1, 600 * 20 + 15},
+  };
+  for (const Case& c : cases) {
+    tools::TextOptions options;
+    options.spacing = c.spacing;
+    options.lineGap = c.lineGap;
+    options.at = c.at;
+    const tools::CanvasSize extent = tools::TextExtent(c.text, options);
+    EXPECT_EQ(std::pair(extent.width, extent.height), std::pair(c.width, c.height))
+        << c.text.substr(0, 10);
+    std::string error;
+    const auto picture = tools::DrawTextPicture(c.text, options, error);
+    const bool fits = c.width <= tools::MaxCanvasSide && c.height <= tools::MaxCanvasSide;
+    ASSERT_EQ(picture.has_value(), fits) << error;
+    if (fits) {
+      EXPECT_EQ(std::pair(picture->canvas.width, picture->canvas.height),
+                std::pair(c.width, c.height))
+          << c.text;
+    }
   }
 }
 

@@ -1,26 +1,12 @@
 #include "tools/text_layout.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "font/glyph_font.h"
 
 namespace tools {
 namespace {
-
-// One past the rightmost inked column of a glyph: each row lists its runs as letter pairs
-// (a = 0), both ends inked, and the last field is the advance.
-int InkRight(std::string_view glyph) {
-  int right = 0;
-  for (std::size_t start = 0; start < glyph.size();) {
-    const std::size_t end = glyph.find(',', start);
-    if (end == std::string_view::npos) break;  // the advance
-    for (std::size_t pair = start; pair + 1 < end; pair += 2) {
-      right = std::max(right, glyph[pair + 1] - 'a' + 1);
-    }
-    start = end + 1;
-  }
-  return right;
-}
 
 // The spaces and words of one line of text, in order: [start, end) of each word.
 struct Word {
@@ -89,16 +75,17 @@ void WrapLine(std::string_view line, int width, std::int16_t x, std::int16_t spa
 }  // namespace
 
 int LineExtent(std::string_view line, std::int16_t x, std::int16_t spacing) {
-  int pen = x;
-  int extent = 0;
+  // Wide enough for any line that fits in memory, however long.
+  long long pen = x;
+  long long extent = 0;
   for (const char c : line) {
     if (const auto glyph = GlyphIndex(static_cast<unsigned char>(c))) {
-      extent = std::max(extent, pen + InkRight(GlyphTable[*glyph]));
+      extent = std::max(extent, pen + GlyphRunTable[*glyph].rightmost + 1);
     }
     pen += CharacterAdvance(static_cast<unsigned char>(c), spacing);
     extent = std::max(extent, pen);
   }
-  return extent;
+  return static_cast<int>(std::min<long long>(extent, std::numeric_limits<int>::max()));
 }
 
 std::vector<std::string> WrapText(std::string_view text, int width, std::int16_t x,

@@ -11,7 +11,7 @@ namespace tools {
 
 // The columns `line` covers on a canvas from 0 when its pen starts at `x`: up to its final pen
 // position (each glyph's advance and `spacing`, 10 for a space) or its rightmost ink, whichever
-// lies further right.
+// lies further right (at most the largest int).
 int LineExtent(std::string_view line, std::int16_t x, std::int16_t spacing);
 
 // `text` cut into lines: at each '\n', and wherever a line would reach past `width` columns

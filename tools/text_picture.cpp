@@ -1,10 +1,12 @@
 #include "tools/text_picture.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "demo/demo.h"
 #include "tools/canvas.h"
+#include "tools/text_layout.h"
 
 namespace tools {
 namespace {
@@ -40,22 +42,18 @@ struct RightEdge {
   }
 };
 
-// How wide `line` reaches from pen x in plain integers, as if the pen never wrapped: what a text
-// too wide for 16 bits would really need.
-int UnwrappedWidth(std::string_view line, int x, std::int16_t spacing) {
-  int pen = x;
-  int width = 0;
-  for (const char c : line) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (GlyphIndex(byte)) {
-      RightEdge ink;
-      WalkGlyphText(std::string_view(&c, 1), 0, 0, 15, 0, ink);
-      width = std::max(width, pen + ink.edge);
-    }
-    pen += CharacterAdvance(byte, spacing);
-    width = std::max(width, pen);
+// What DrawTextPicture's canvas would need in plain integers, the pen never wrapping (TextExtent).
+CanvasSize UnwrappedExtent(const std::vector<std::string_view>& lines, const TextOptions& options) {
+  constexpr long long Most = std::numeric_limits<int>::max();
+  long long width = 1;
+  long long height = GlyphRows;
+  long long top = options.at.y;
+  for (const std::string_view line : lines) {
+    width = std::max<long long>(width, LineExtent(line, options.at.x, options.spacing));
+    height = std::max(height, top + GlyphRows);
+    top += GlyphRows + options.lineGap;
   }
-  return width;
+  return {static_cast<int>(std::min(Most, width)), static_cast<int>(std::min(Most, height))};
 }
 
 // The smallest canvas from 0,0 that holds every line's pixels and box (15 rows from its top, to
@@ -75,10 +73,10 @@ std::optional<CanvasSize> FittedCanvas(const std::vector<std::string_view>& line
   }
   width = std::max(width, ink.edge);
   if (width > MaxCanvasSide || height > MaxCanvasSide) {
-    // Past the 16-bit pen's reach the walk wraps; the message gives the width really needed.
-    for (const std::string_view line : lines) {
-      width = std::max(width, UnwrappedWidth(line, options.at.x, options.spacing));
-    }
+    // Past the 16-bit pen's reach the walk wraps; the message gives the size really needed.
+    const CanvasSize need = UnwrappedExtent(lines, options);
+    width = std::max(width, need.width);
+    height = std::max(height, need.height);
     error = "the text needs a canvas of " + std::to_string(width) + "x" + std::to_string(height) +
             ", more than " + std::to_string(MaxCanvasSide) + "x" + std::to_string(MaxCanvasSide) +
             " (give --size to clip it)";
@@ -178,6 +176,10 @@ std::optional<TextPicture> DrawTextPicture(std::string_view text, const TextOpti
   if (options.ink) picture.palette = WithInk(picture.palette, options.palette, *options.ink);
   picture.transparentBackground = options.transparentBackground;
   return picture;
+}
+
+CanvasSize TextExtent(std::string_view text, const TextOptions& options) {
+  return UnwrappedExtent(Lines(text), options);
 }
 
 vga::Framebuffer ScaledPixels(const TextPicture& picture) {

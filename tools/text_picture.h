@@ -60,6 +60,11 @@ struct TextPicture {
 std::optional<TextPicture> DrawTextPicture(std::string_view text, const TextOptions& options,
                                            std::string& error);
 
+// The canvas from 0,0 that DrawTextPicture fits to the text, worked out in plain int arithmetic
+// rather than the pen's 16 bits, so that it is the real need also where that is too large to draw:
+// every line's ink and box (15 rows from its top, to its final pen), at least 1x15.
+CanvasSize TextExtent(std::string_view text, const TextOptions& options);
+
 // The picture with every canvas pixel repeated scale x scale times.
 vga::Framebuffer ScaledPixels(const TextPicture& picture);
 

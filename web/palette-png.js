@@ -1,6 +1,7 @@
 // The palette PNG as `varnok52 render` writes it (platform/png/palette_png.cpp, through libpng's
 // simplified writer), byte for byte: libpng is not part of the browser build, so its choices are
-// spelled out here. Chunks IHDR, sRGB, PLTE, IDAT (8192 bytes each but the last), IEND; the
+// spelled out here. Chunks IHDR, sRGB, PLTE, tRNS when colour 0 is transparent (libpng lists
+// the alphas up to the last one below 255), IDAT (8192 bytes each but the last), IEND; the
 // fewest bits per pixel that hold the palette; no row filters; zlib at its default level, with
 // the window shrunk to small data as libpng shrinks it. The deflate is pako's, which produces
 // zlib's very stream; the tests compare the bytes with render's.
@@ -55,8 +56,9 @@ var varnok52PalettePng = (() => {
     stream[1] = flags + 0x1f - (((stream[0] << 8) + flags) % 0x1f);
   }
 
-  // `picture`: { width, height, palette (red, green, blue per entry), indices (one per pixel) }.
-  function encode({ width, height, palette, indices }) {
+  // `picture`: { width, height, palette (red, green, blue per entry), indices (one per pixel) };
+  // `transparent`: colour 0 lets what lies behind show.
+  function encode({ width, height, palette, indices }, transparent) {
     const entries = palette.length / 3;
     const depth = entries <= 2 ? 1 : entries <= 4 ? 2 : entries <= 16 ? 4 : 8;
     const stride = Math.ceil((width * depth) / 8);
@@ -82,6 +84,7 @@ var varnok52PalettePng = (() => {
       chunk('sRGB', new Uint8Array([0])),  // perceptual
       chunk('PLTE', palette),
     ];
+    if (transparent) parts.push(chunk('tRNS', new Uint8Array([0])));
     for (let at = 0; at < stream.length; at += 8192) {
       parts.push(chunk('IDAT', stream.subarray(at, at + 8192)));
     }

@@ -2,6 +2,7 @@
 // 127.0.0.1, the demo's run as the page shows it, and a PNG decoder for comparing pixels.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import { createRequire } from 'node:module';
 import path from 'node:path';
 import { after, before } from 'node:test';
 import zlib from 'node:zlib';
@@ -103,6 +104,29 @@ export async function waitForExit(page, timeout = 10000) {
   await page.waitForFunction(() => document.body.dataset.exitStatus !== undefined, null,
     { timeout });
   return runState(page);
+}
+
+// axe-core's checks of names, labels and contrast (WCAG 2.1 A and AA) on the page as it is now:
+// the rules broken, each with where, and the rules that passed.
+const axeScript = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
+export async function axeCheck(page) {
+  await page.addScriptTag({ path: axeScript });
+  const result = await page.evaluate(() => axe.run(document, {
+    runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'] },
+  }));
+  return {
+    violations: result.violations.map((violation) =>
+      `${violation.id}: ${violation.nodes.map((node) => node.target.join(' ')).join(', ')}`),
+    passes: result.passes.map((rule) => rule.id),
+  };
+}
+
+// A finger on the page at CSS point {x, y} for `holdMs`, through the browser's own touch input.
+export async function touchAt(page, { x, y }, holdMs) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
+  await page.waitForTimeout(holdMs);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
 }
 
 // The console text and the exit status (null while the program runs).

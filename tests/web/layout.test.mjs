@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import {
-  canvasPixels, decodePng, demoSite, ScreenHeight, ScreenWidth, waitForFrame,
+  axeCheck, canvasPixels, decodePng, demoSite, ScreenHeight, ScreenWidth, waitForFrame,
 } from './harness.mjs';
 
 const demo = demoSite();
@@ -105,3 +105,73 @@ for (const [width, height, hasTouch, pixelRatio] of smallWindows) {
     await run.close();
   });
 }
+
+// Browser zoom (device pixels per CSS pixel) times common laptop and desktop windows: the
+// largest whole factor of CSS pixels that fits, at least 1x (a 1280x720 window at 150 % gets
+// 640 CSS pixels, not a third of the window). Where the factor is a whole number of device
+// pixels each screen pixel is a sharp square of them; elsewhere pixels are repeated unevenly but
+// never blended. The heading and the controls take well under 120 pixels, so the factor is
+// known: 2x only where 960 rows fit.
+const zooms = [1, 1.25, 1.5, 1.75, 2];
+const laptopWindows = [[1280, 720, 1], [1366, 768, 1], [1920, 1080, 2]];
+const sizeTable = [];
+for (const [width, height, factor] of laptopWindows) {
+  for (const zoom of zooms) {
+    test(`${width}x${height} at ${zoom * 100} %: ${factor}x in CSS pixels, unblended`, async () => {
+      const run = await demo.open({ viewport: { width, height }, pixelRatio: zoom });
+      await waitForFrame(run.page);
+      const layout = await layoutOf(run.page);
+      const { canvas } = layout;
+      sizeTable.push(`${zoom * 100} % × ${width}x${height} → ${canvas.width}x${canvas.height}`);
+      const room = [width, height - layout.heading.height - layout.controls.height];
+      assert.equal(factor, Math.floor(Math.min(room[0] / ScreenWidth, room[1] / ScreenHeight)),
+        'the largest whole factor that fits');
+      assert.deepEqual([canvas.width, canvas.height, layout.rendering],
+        [ScreenWidth * factor, ScreenHeight * factor, 'pixelated']);
+      // Layout keeps 1/64 of a CSS pixel; painting then snaps to the nearest device pixel.
+      const origin = [canvas.x * zoom, canvas.y * zoom];
+      for (const at of origin) assert.ok(Math.abs(at - Math.round(at)) < 0.05, `${at} whole`);
+      assert.ok(!layout.scrolls);
+
+      // The whole window, so that the canvas is found on device pixels, not on a clip's CSS ones.
+      const screen = await canvasPixels(run.page);
+      const window = decodePng(await run.page.screenshot());
+      const step = factor * zoom;  // device pixels per screen pixel
+      const shown = { width: ScreenWidth * step, height: ScreenHeight * step };
+      const [left, top] = origin.map(Math.round);
+      shown.rgba = new Uint8Array(shown.width * shown.height * 4);
+      for (let y = 0; y < shown.height; ++y) {
+        const from = ((top + y) * window.width + left) * 4;
+        shown.rgba.set(window.rgba.subarray(from, from + shown.width * 4), y * shown.width * 4);
+      }
+      const sharp = Number.isInteger(step);
+      const colourAt = (x, y) => {
+        const at = (Math.min(ScreenHeight - 1, y) * ScreenWidth + Math.min(ScreenWidth - 1, x)) * 4;
+        return screen.rgba.subarray(at, at + 3).join();
+      };
+      let wrong = 0;
+      for (let y = 0; y < shown.height; ++y) {
+        for (let x = 0; x < shown.width; ++x) {
+          const colour = shown.rgba.subarray((y * shown.width + x) * 4, (y * shown.width + x) * 4 + 3)
+            .join();
+          const [sx, sy] = [Math.floor(x / step), Math.floor(y / step)];
+          // Sharp: exactly its screen pixel; else its own or a neighbour's, never a blend.
+          const allowed = sharp ? [colourAt(sx, sy)]
+            : [colourAt(sx, sy), colourAt(sx + 1, sy), colourAt(sx, sy + 1), colourAt(sx + 1, sy + 1),
+              colourAt(Math.max(0, sx - 1), sy), colourAt(sx, Math.max(0, sy - 1)),
+              colourAt(Math.max(0, sx - 1), Math.max(0, sy - 1))];
+          if (!allowed.includes(colour)) ++wrong;
+        }
+      }
+      assert.equal(wrong, 0, sharp ? 'every device pixel shows its screen pixel'
+        : 'no device pixel shows a blend');
+      assert.deepEqual((await axeCheck(run.page)).violations, [], 'axe finds nothing');
+      await run.close();
+    });
+  }
+}
+
+test('the size table', (t) => {
+  assert.equal(sizeTable.length, zooms.length * laptopWindows.length);
+  for (const row of sizeTable) t.diagnostic(row);
+});

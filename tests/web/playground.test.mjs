@@ -3,12 +3,11 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { canvasPixels, decodePng, demoSite, firstDifference } from './harness.mjs';
+import { axeCheck, canvasPixels, decodePng, demoSite, firstDifference } from './harness.mjs';
 
 const site = demoSite();
 const tool = process.env.VARNOK52_TOOL;
@@ -22,20 +21,24 @@ after(() => {
   if (folder) fs.rmSync(folder, { recursive: true, force: true });
 });
 
-// What render writes for these options (`scale` overridden when given).
+// What render writes for these options (`scale` overridden when given), as PNG or another format.
 let renders = 0;
-function renderPng(options, scale = options.scale) {
-  const file = path.join(folder, `render-${++renders}.png`);
+function render(options, { scale = options.scale, format = 'png' } = {}) {
+  const file = path.join(folder, `render-${++renders}.${format}`);
   execFileSync(tool, ['render', '--quiet', '--colour', String(options.colour),
     '--spacing', String(options.spacing), '--line-gap', String(options.lineGap),
-    '--scale', String(scale), '--palette', options.palette, '-o', file, '--', options.text]);
+    '--scale', String(scale), '--palette', options.palette, '--ink', options.ink,
+    '--background', options.background === 'transparent' ? 'transparent' : 'opaque',
+    '--format', format, '-o', file, '--', options.text]);
   return fs.readFileSync(file);
 }
+const renderPng = (options, scale) => render(options, { scale });
 
 function query(options) {
   return new URLSearchParams({
     text: options.text, colour: options.colour, spacing: options.spacing,
     'line-gap': options.lineGap, scale: options.scale, palette: options.palette,
+    ink: options.ink, background: options.background,
   }).toString();
 }
 
@@ -52,15 +55,22 @@ function shownOptions(page) {
     return {
       text: value('text'), colour: Number(value('colour')), spacing: Number(value('spacing')),
       lineGap: Number(value('line-gap')), scale: Number(value('scale')), palette: value('palette'),
+      ink: value('ink'), background: value('background'),
     };
   });
 }
 
-async function downloadPng(page) {
-  const [download] = await Promise.all([page.waitForEvent('download'),
-    page.click('#download-png')]);
-  assert.equal(download.suggestedFilename(), 'varnok52.png');
-  return fs.readFileSync(await download.path());
+async function download(page, button, name) {
+  const [saved] = await Promise.all([page.waitForEvent('download'), page.click(button)]);
+  assert.equal(saved.suggestedFilename(), name);
+  return fs.readFileSync(await saved.path());
+}
+const downloadPng = (page) => download(page, '#download-png', 'varnok52.png');
+
+// The picture with every pixel opaque: the canvas shows a transparent background as
+// transparent black, render's PNG as colour 0 (black in both palettes) with a tRNS entry.
+function opaque({ width, height, rgba }) {
+  return { width, height, rgba: rgba.map((value, i) => (i % 4 === 3 ? 255 : value)) };
 }
 
 function idatChunks(png) {
@@ -72,6 +82,7 @@ function idatChunks(png) {
 }
 
 const pangram = 'The quick brown fox jumps over the lazy dog 0123456789';
+const plain = { ink: '#ffffff', background: 'black' };
 const cases = [
   { text: 'Hello\nWorld 42', colour: 15, spacing: 1, lineGap: 5, scale: 1, palette: 'grey' },
   { text: 'Ramp down\nVARNOK52', colour: 1000, spacing: 2, lineGap: 0, scale: 3, palette: 'vga' },
@@ -84,7 +95,14 @@ const cases = [
     palette: 'grey' },
   { text: `${pangram}\n${pangram.toUpperCase()}`, colour: 2255, spacing: 3, lineGap: 20,
     scale: 1, palette: 'vga' },
-];
+].map((options) => ({ ...options, ...plain })).concat([
+  { text: 'Amber ink\nramp', colour: 1000, spacing: 1, lineGap: 5, scale: 2, palette: 'grey',
+    ink: '#ffb000', background: 'black' },
+  { text: 'Glass', colour: 2000, spacing: 1, lineGap: 5, scale: 4, palette: 'grey',
+    ink: '#ffffff', background: 'transparent' },
+  { text: 'Both 0\n1', colour: 1004, spacing: 2, lineGap: 1, scale: 2, palette: 'vga',
+    ink: '#40e0d0', background: 'transparent' },
+]);
 
 // Its PNG's data spans several IDAT chunks.
 const chunked = cases[5];
@@ -94,8 +112,11 @@ for (const options of cases) {
     const run = await openPlayground(query(options));
     assert.deepEqual(await shownOptions(run.page), options, 'the URL sets the form');
     const shown = await canvasPixels(run.page, 'rendered');
-    assert.equal(firstDifference(shown, decodePng(renderPng(options, 1))), null,
+    assert.equal(firstDifference(opaque(shown), decodePng(renderPng(options, 1))), null,
       'the canvas holds the picture at scale 1');
+    const transparent = options.background === 'transparent';
+    const indexZero = shown.rgba.filter((value, i) => i % 4 === 3 && value === 0).length;
+    assert.equal(indexZero > 0, transparent, 'colour 0 transparent on the canvas, or not');
     const box = await run.page.locator('#rendered').boundingBox();
     assert.deepEqual([box.width, box.height], [shown.width * options.scale,
       shown.height * options.scale], 'shown at the scale');
@@ -105,6 +126,10 @@ for (const options of cases) {
     assert.ok(downloaded.equals(expected),
       `the PNG is render's, byte for byte (${downloaded.length} bytes, render ${expected.length})`);
     if (options === chunked) assert.ok(idatChunks(expected) > 1, 'several IDAT chunks');
+    const svg = await download(run.page, '#download-svg', 'varnok52.svg');
+    const expectedSvg = render(options, { format: 'svg' });
+    assert.ok(svg.equals(expectedSvg),
+      `the SVG is render's, byte for byte (${svg.length} bytes, render ${expectedSvg.length})`);
     assert.deepEqual(run.errors, []);
     await run.close();
   });
@@ -118,8 +143,10 @@ test('what is typed and chosen goes into the URL; the URL brings it back', async
   await run.page.getByLabel('Line gap').fill('1');
   await run.page.getByLabel('Scale').fill('2');
   await run.page.getByLabel('Palette').selectOption('vga');
+  await run.page.getByLabel('Ink colour').fill('#00ff80');
+  await run.page.getByLabel('Background').selectOption('transparent');
   const options = { text: 'Shared\nlink', colour: 1003, spacing: -2, lineGap: 1, scale: 2,
-    palette: 'vga' };
+    palette: 'vga', ink: '#00ff80', background: 'transparent' };
   const search = new URL(run.page.url()).search.slice(1);
   assert.deepEqual(Object.fromEntries(new URLSearchParams(search)),
     Object.fromEntries(new URLSearchParams(query(options))));
@@ -129,19 +156,22 @@ test('what is typed and chosen goes into the URL; the URL brings it back', async
   const again = await openPlayground(search);
   assert.deepEqual(await shownOptions(again.page), options);
   assert.equal(firstDifference(await canvasPixels(again.page, 'rendered'), pixels), null);
-  assert.equal(firstDifference(pixels, decodePng(renderPng(options, 1))), null);
+  assert.equal(firstDifference(opaque(pixels), decodePng(renderPng(options, 1))), null);
   await again.close();
 });
 
 test('a value out of range is named, and nothing is offered until it is mended', async () => {
   const run = await openPlayground(query({ ...cases[0], scale: 17 }));
-  assert.equal(await run.page.getByRole('status').textContent(),
+  assert.equal(await run.page.locator('#status').textContent(),
     'Scale: expected a whole number from 1 to 16');
   assert.equal(await run.page.getByLabel('Scale').getAttribute('aria-invalid'), 'true');
-  assert.ok(await run.page.isDisabled('#download-png'), 'no PNG to download');
+  for (const button of ['#download-png', '#download-svg']) {
+    assert.ok(await run.page.isDisabled(button), `no ${button} to download`);
+  }
   await run.page.getByLabel('Scale').fill('2');
-  assert.equal(await run.page.getByRole('status').textContent(), '');
+  assert.equal(await run.page.locator('#status').textContent(), '');
   assert.ok(await run.page.isEnabled('#download-png'));
+  assert.ok(await run.page.isEnabled('#download-svg'));
   await run.close();
 });
 
@@ -161,20 +191,21 @@ test('typing 200 characters redraws on every keystroke', async (t) => {
   await run.close();
 });
 
-test('the font files the build made are offered, byte for byte', async () => {
+// web/font-files.txt names every font file the page offers: each is there, as export makes it.
+test('every font file listed is offered, byte for byte what export writes', async () => {
+  const listed = fs.readFileSync(new URL('../../web/font-files.txt', import.meta.url), 'utf8')
+    .split('\n').map((line) => line.match(/^([a-z0-9]+) (.+)$/)).filter(Boolean);
+  assert.deepEqual(listed.map(([, format]) => format).slice(0, 5),
+    ['bdf', 'pcf', 'otb', 'ttf', 'woff2'], 'every font file the build makes');
   const run = await openPlayground();
-  const made = path.dirname(tool);
-  assert.ok(fs.existsSync(path.join(made, 'varnok52.bdf')), 'the build makes the BDF');
-  for (const format of ['bdf', 'ttf', 'woff2']) {
-    const file = path.join(made, `varnok52.${format}`);
-    const link = run.page.locator(`a.font-file[href="varnok52.${format}"]`);
-    if (!fs.existsSync(file)) {
-      assert.equal(await link.isVisible(), false, `no ${format} offered`);
-      continue;
-    }
-    await link.waitFor({ state: 'visible' });
-    const [download] = await Promise.all([run.page.waitForEvent('download'), link.click()]);
-    assert.ok(fs.readFileSync(await download.path()).equals(fs.readFileSync(file)), format);
+  const offered = await run.page.locator('a.font-file').evaluateAll((links) =>
+    links.map((link) => [link.getAttribute('href'), link.textContent]));
+  assert.deepEqual(offered, listed.map(([, format, words]) => [`varnok52.${format}`, words]));
+  for (const [, format, words] of listed) {
+    const saved = await download(run.page, `a.font-file[href="varnok52.${format}"]`,
+      `varnok52.${format}`);
+    const exported = execFileSync(tool, ['export', '--format', format], { maxBuffer: 1 << 26 });
+    assert.ok(saved.equals(exported), `${words}: ${saved.length} bytes, export ${exported.length}`);
   }
   await run.close();
 });
@@ -200,7 +231,7 @@ for (const withheld of [false, true]) {
           face.status === 'loaded'),
         picture: Boolean(heading.querySelector('canvas[aria-hidden="true"]')),
       })));
-    assert.equal(shown.length, 2);
+    assert.equal(shown.length, 5);
     for (const heading of shown) {
       assert.deepEqual(heading, withheld
         ? { family: heading.family, loaded: false, picture: true }
@@ -210,27 +241,30 @@ for (const withheld of [false, true]) {
   });
 }
 
-// axe-core's checks of names, labels and contrast, in Chromium, on both pages and sizes.
-const axeScript = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
-for (const [page, viewport] of [['font.html', { width: 1366, height: 768 }],
-  ['font.html', { width: 390, height: 844 }], ['', { width: 1366, height: 768 }],
-  ['', { width: 390, height: 844 }]]) {
-  test(`axe finds nothing on /${page} at ${viewport.width}x${viewport.height}`, async () => {
-    const run = await site.open({ path: page, viewport });
-    await run.page.waitForFunction(() => document.body.dataset.ready === 'true' ||
-      performance.getEntriesByName('varnok52-first-frame').length > 0);
-    await run.page.addScriptTag({ path: axeScript });
-    const result = await run.page.evaluate(() => axe.run(document, {
-      runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'] },
-    }));
-    const found = result.violations.map((violation) =>
-      `${violation.id}: ${violation.nodes.map((node) => node.target.join(' ')).join(', ')}`);
-    assert.deepEqual(found, []);
-    assert.ok(result.passes.some((rule) => rule.id === 'color-contrast'), 'contrast was checked');
-    if (page) {
-      assert.ok(result.passes.some((rule) => rule.id === 'label'), 'labels were checked');
-      assert.equal(await run.page.getByRole('img', { name: 'Rendered text' }).count(), 1);
-    }
-    await run.close();
-  });
+// axe-core on both pages at the sizes the other tests use, the playground also with every
+// setting changed.
+const axeSetups = [
+  ['font.html', { viewport: { width: 1366, height: 768 } }],
+  ['font.html?ink=%23ff8000&background=transparent&palette=vga',
+    { viewport: { width: 1280, height: 720 }, pixelRatio: 1.5 }],
+  ['font.html', { viewport: { width: 390, height: 844 }, hasTouch: true, pixelRatio: 3 }],
+  ['', { viewport: { width: 1366, height: 768 } }],
+  ['', { viewport: { width: 390, height: 844 }, hasTouch: true, pixelRatio: 3 }],
+];
+for (const [page, options] of axeSetups) {
+  const { width, height } = options.viewport;
+  test(`axe finds nothing on /${page} at ${width}x${height}@${options.pixelRatio ?? 1}`,
+    async () => {
+      const run = await site.open({ path: page, ...options });
+      await run.page.waitForFunction(() => document.body.dataset.ready === 'true' ||
+        performance.getEntriesByName('varnok52-first-frame').length > 0);
+      const { violations, passes } = await axeCheck(run.page);
+      assert.deepEqual(violations, []);
+      assert.ok(passes.includes('color-contrast'), 'contrast was checked');
+      if (page) {
+        assert.ok(passes.includes('label'), 'labels were checked');
+        assert.equal(await run.page.getByRole('img', { name: 'Rendered text' }).count(), 1);
+      }
+      await run.close();
+    });
 }

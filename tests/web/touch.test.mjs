@@ -3,19 +3,14 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { demoSite, runState, waitForExit, waitForFrame } from './harness.mjs';
+import { demoSite, runState, touchAt, waitForExit, waitForFrame } from './harness.mjs';
 
 const demo = demoSite();
 const LongPressMs = 800;
 
 // Fingers through the browser's own touch input; the mouse through the usual one.
 const pointers = {
-  async touch(page, { x, y }, holdMs) {
-    const cdp = await page.context().newCDPSession(page);
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
-    await page.waitForTimeout(holdMs);
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-  },
+  touch: touchAt,
   async mouse(page, { x, y }, holdMs) {
     await page.mouse.move(x, y);
     await page.mouse.down();
