@@ -4,7 +4,9 @@
 # default build and the package are the same programs. Not in the sanitized and fuzzing builds,
 # whose run-time checks the fortified calls would get in the way of, nor in the browser build.
 option(VARNOK52_HARDENING "Build with Debian's hardening flags" ON)
+set(VARNOK52_HARDENED OFF)  # whether this build's programs are (the package test checks them)
 if(VARNOK52_HARDENING AND NOT VARNOK52_SANITIZE AND NOT VARNOK52_FUZZ AND NOT EMSCRIPTEN)
+  set(VARNOK52_HARDENED ON)
   include(CheckPIESupported)
   check_pie_supported(LANGUAGES CXX)
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)

@@ -1,13 +1,14 @@
 #!/bin/sh
 # The Debian package: cpack builds it from this build, lintian finds no error, no warning and no
-# hardening tag in it, dpkg unpacks it into a scratch root, and the programs, the fonts (in
+# hardening tag in it (in a hardened build), dpkg unpacks it into a scratch root, and the programs, the fonts (in
 # fontconfig with Debian's rules, an X server, figlet and toilet) and the man pages work from
 # there. Its dependencies must be installed here, as they would be by `dpkg -i` on Debian 12. The
 # same build installed into a plain prefix has none of the Debian-only files, and its fonts work
 # there too.
-# Usage: package_test.sh BUILD_DIR
+# Usage: package_test.sh BUILD_DIR hardened|unhardened
 set -eu
 build=$(cd "$1" && pwd)
+hardening=$2
 tests=$(cd "$(dirname "$0")" && pwd)
 for needed in cpack cmake dpkg dpkg-deb dpkg-shlibdeps file man lintian fc-list zcat mkfontdir \
   /usr/bin/python3; do
@@ -27,12 +28,20 @@ set -- "$work"/package/varnok52_*.deb
 deb=$1
 file "$deb" | grep -q "Debian binary package" || fail "$deb is no Debian package"
 
-# Errors and warnings fail, and so does any hardening tag at any level; the informational and
-# pedantic tags are shown in the test's log.
+# Errors and warnings fail, and so does any hardening tag at any level in a hardened build; the
+# informational and pedantic tags are shown in the test's log. A sanitized build's programs are
+# not hardened (its run-time checks and the fortified calls get in each other's way): there the
+# hardening tags must be there, which shows the check still sees them.
 lintian --fail-on error,warning --pedantic --display-info "$deb" >"$work/lintian.log" 2>&1 ||
   { cat "$work/lintian.log" >&2; fail "lintian reports errors or warnings"; }
 grep -v "running with root privileges" "$work/lintian.log" || true
-! grep -q hardening "$work/lintian.log" || fail "lintian reports the programs unhardened"
+if [ "$hardening" = hardened ]; then
+  ! grep -q hardening "$work/lintian.log" || fail "lintian reports the programs unhardened"
+else
+  grep -q hardening-no-fortify-functions "$work/lintian.log" ||
+    fail "lintian finds an unhardened build hardened: the check cannot be trusted"
+  echo "this build is not hardened (sanitizers): lintian's hardening tags above are expected"
+fi
 
 for field in Package Version Architecture Maintainer Description Depends Section; do
   [ -n "$(dpkg-deb -f "$deb" "$field")" ] || fail "the package has no $field"
