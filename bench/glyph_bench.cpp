@@ -1,5 +1,6 @@
-// DrawGlyphText on the demo's seven lines, against the floor of filling the very same spans
-// straight into the framebuffer (same pixels, no glyph decoding, no graphics-library calls).
+// DrawGlyphText on the demo's seven lines, and the same walk on a canvas of the tools', against
+// the floor of filling the very same spans straight into the framebuffer (same pixels, no glyph
+// decoding, no graphics-library calls).
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -9,6 +10,7 @@
 #include "platform/bgi.h"
 #include "platform/library.h"
 #include "platform/vga/vga.h"
+#include "tools/canvas.h"
 
 namespace {
 
@@ -65,6 +67,19 @@ void BM_DrawGlyphTextDemoLines(benchmark::State& state) {
   CloseGraph();
 }
 BENCHMARK(BM_DrawGlyphTextDemoLines);
+
+// The same span walk drawing on a tool's own canvas, as render does: the walk without the
+// graphics library's calls.
+void BM_SpanWalkOnCanvas(benchmark::State& state) {
+  tools::Canvas canvas(vga::ScreenWidth, vga::ScreenHeight);
+  for (auto _ : state) {
+    for (const SampleLine& line : SampleLines) {
+      WalkGlyphText(line.text, line.x, line.y, line.colour, SampleSpacing, canvas);
+    }
+    benchmark::DoNotOptimize(canvas.Pixels().pixels.data());
+  }
+}
+BENCHMARK(BM_SpanWalkOnCanvas);
 
 void BM_FillSameSpansFloor(benchmark::State& state) {
   OpenScreen();
