@@ -8,19 +8,18 @@
 #include <array>
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstring>
 #include <optional>
 #include <string_view>
 
 #include "platform/file_descriptor.h"
+#include "platform/signal_handlers.h"
 #include "platform/signals_held.h"
 
 namespace output {
 namespace {
 
 constexpr int SymbolicLinkLimit = 40;  // as the kernel's own path walk
-constexpr std::array EndingSignals = {SIGINT, SIGTERM, SIGHUP};
 constexpr int NameAttempts = 100;
 
 std::string Failure(const std::string& path, int error) {
@@ -98,12 +97,9 @@ class FileSizeLimitFails {
   struct sigaction previous_ {};
 };
 
-// SIGINT, SIGTERM and SIGHUP, held back (os::SignalsHeld) while a name is being given.
+// The fatal signals that can wait, held back (os::SignalsHeld) while a name is being given.
 sigset_t EndingSignalSet() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (const int signalNumber : EndingSignals) sigaddset(&set, signalNumber);
-  return set;
+  return os::HeldFatalSignals();
 }
 
 // The named temporary file a signal that ends the program removes first.
@@ -112,41 +108,30 @@ std::array<char, 32> doomedName{};
 
 void RemoveTemporaryAndEnd(int signalNumber) {
   ::unlinkat(doomedFolder, doomedName.data(), 0);
-  std::signal(signalNumber, SIG_DFL);
-  std::raise(signalNumber);  // delivered, by default, when this handler returns
+  os::EndBySignal(signalNumber);
 }
 
-// While alive, SIGINT, SIGTERM or SIGHUP ending the program removes `name` in `folder` first.
-// Signals the program ignores or handles itself end nothing and are left alone. Made and
+// While alive, a signal that ends the program removes `name` in `folder` first. Made and
 // destroyed while the ending signals are held, so no signal sees it half set up.
 class RemovedOnSignal {
  public:
   RemovedOnSignal(int folder, const std::string& name) {
     doomedFolder = folder;
     name.copy(doomedName.data(), doomedName.size() - 1);
-    for (std::size_t slot = 0; slot < EndingSignals.size(); ++slot) {
-      struct sigaction current {};
-      ::sigaction(EndingSignals[slot], nullptr, &current);
-      if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) continue;
-      struct sigaction removal {};
-      removal.sa_handler = RemoveTemporaryAndEnd;
-      sigemptyset(&removal.sa_mask);
-      for (const int signalNumber : EndingSignals) sigaddset(&removal.sa_mask, signalNumber);
-      installed_[slot] = ::sigaction(EndingSignals[slot], &removal, &previous_[slot]) == 0;
+    const sigset_t held = EndingSignalSet();
+    for (const int signalNumber : os::FatalSignals()) {
+      handlers_.Install(signalNumber, RemoveTemporaryAndEnd, held);
     }
   }
   ~RemovedOnSignal() {
-    for (std::size_t slot = 0; slot < EndingSignals.size(); ++slot) {
-      if (installed_[slot]) ::sigaction(EndingSignals[slot], &previous_[slot], nullptr);
-    }
+    handlers_.Restore();
     doomedName.fill('\0');
   }
   RemovedOnSignal(const RemovedOnSignal&) = delete;
   RemovedOnSignal& operator=(const RemovedOnSignal&) = delete;
 
  private:
-  std::array<struct sigaction, EndingSignals.size()> previous_{};
-  std::array<bool, EndingSignals.size()> installed_{};
+  os::SignalHandlers handlers_;
 };
 
 // Another program's name is never taken: O_EXCL and linkat refuse it and a new name is drawn.

@@ -15,8 +15,8 @@ namespace output {
 //  - A regular file is replaced: a new file in the same folder with the old one's mode (owner and
 //    group where permitted), flushed to disk, then renamed over it. Where the file system allows,
 //    the new file has no name until it is complete, so a kill leaves nothing (SIGKILL between
-//    naming and renaming it excepted); else it is `.varnok52-XXXXXX`, removed when SIGINT,
-//    SIGTERM or SIGHUP ends the program.
+//    naming and renaming it excepted); else it is `.varnok52-XXXXXX`, removed when a signal ends
+//    the program.
 //  - A file the user may not write is refused. A file with several hard links, or in a folder the
 //    user may not write, is written in place (its names and owner stay; a kill while writing can
 //    leave it part-written).

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """varnok52-demo and `varnok52 render` on a pseudo-terminal that is their controlling terminal,
 with this script as the terminal: what the shell gets afterwards, the console's break racing a
-key, crash signals, signals ignored on entry and stop/continue bursts. The terminal's settings
+key, every signal that ends a program, signals ignored on entry and stop/continue bursts. The terminal's settings
 must always end as they were.
 
-Usage: pty_test.py DEMO TOOL CASE    (CASE: input, break_race, crash, ignored, stop_burst)"""
+Usage: pty_test.py DEMO TOOL CASE    (CASE: input, break_race, fatal, ignored, stop_burst)"""
 import fcntl
 import os
 import resource
@@ -18,7 +18,7 @@ import termios
 import time
 import tty
 
-from terminal_check import Checks, wait_for
+from terminal_check import FATAL_SIGNALS, Checks, signal_name, wait_for
 
 DEMO, TOOL, CASE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
 PROBE_END = b"\x1b[c"
@@ -189,30 +189,44 @@ def break_race_case():
     checks.expect(wins == rounds, "the break wins every race with a key", f"{wins} of {rounds}")
 
 
-def crash_case():
-    """A crash signal restores the terminal, then the program dies by that very signal."""
-    for number in (signal.SIGSEGV, signal.SIGABRT, signal.SIGBUS, signal.SIGFPE, signal.SIGTRAP):
-        label = signal.Signals(number).name
-        run = Run([DEMO])
-        try:
-            run.answer_probe()
-            checks.expect(wait_for(run.waiting_for_a_key), f"{label}: waits for a key")
-            shown = len(run.output)
-            os.kill(run.process.pid, number)
-            status = run.finish()
-            checks.expect(status == -number, f"{label}: dies by the signal", str(status))
-            checks.expect(run.restored(), f"{label}: settings as before")
-            checks.expect(SHOW_CURSOR in run.output[shown:], f"{label}: cursor shown again")
-        finally:
-            run.close()
+LEAVE_SCREEN = b"\x1b[?1049l"
+
+
+def fatal_case():
+    """Every default-fatal signal, to the demo waiting for a key and to `render` waiting for its
+    probe's reply: the terminal is restored (settings, cursor, normal screen), then the program
+    dies by that very signal. SIGINT is the demo's break (status 255), not a death."""
+    for number in FATAL_SIGNALS:
+        for program, args in (("demo", [DEMO]), ("render", [TOOL, "render", "A"])):
+            label = f"{program} {signal_name(number)}"
+            run = Run(args)
+            try:
+                if program == "demo":
+                    run.answer_probe()
+                    checks.expect(wait_for(run.waiting_for_a_key), f"{label}: waits for a key")
+                else:
+                    checks.expect(run.read_until(PROBE_END), f"{label}: probes")
+                shown = len(run.output)
+                os.kill(run.process.pid, number)
+                status = run.finish()
+                wanted = 255 if (program, number) == ("demo", signal.SIGINT) else -number
+                checks.expect(status == wanted, f"{label}: status {wanted}", str(status))
+                checks.expect(run.restored(), f"{label}: settings as before")
+                if program == "demo":
+                    after = run.output[shown:]
+                    checks.expect(SHOW_CURSOR in after, f"{label}: cursor shown again")
+                    checks.expect(LEAVE_SCREEN in after, f"{label}: normal screen again")
+            finally:
+                run.close()
 
 
 def ignored_case():
     """A signal ignored on entry (nohup, `&` in a script) stays ignored; others are caught."""
     for number, ignore, status in ((signal.SIGHUP, True, 0), (signal.SIGINT, True, 0),
+                                   (signal.SIGUSR1, True, 0), (signal.SIGRTMAX, True, 0),
                                    (signal.SIGHUP, False, -signal.SIGHUP),
                                    (signal.SIGINT, False, 255)):
-        label = f"{signal.Signals(number).name} {'ignored' if ignore else 'caught'}"
+        label = f"{signal_name(number)} {'ignored' if ignore else 'caught'}"
         run = Run([DEMO], ignore=(number,) if ignore else ())
         try:
             run.answer_probe()
@@ -259,6 +273,6 @@ def stop_burst_case():
             run.close()
 
 
-{"input": input_case, "break_race": break_race_case, "crash": crash_case,
+{"input": input_case, "break_race": break_race_case, "fatal": fatal_case,
  "ignored": ignored_case, "stop_burst": stop_burst_case}[CASE]()
 checks.finish()
