@@ -159,7 +159,8 @@ std::unique_ptr<Session> Session::Open(const Options& options, std::string& reas
   // Handlers first, so that no signal finds the terminal changed without one.
   const sigset_t held = SentSignals();
   for (const int fatal : os::FatalSignals()) {
-    if (fatal != SIGINT || options.interruptRestores) session->handlers_.Install(fatal, OnFatal, held);
+    if (fatal != SIGINT || options.interruptRestores)
+      session->handlers_.Install(fatal, OnFatal, held);
   }
   session->handlers_.Install(SIGTSTP, OnStop, held);
   session->handlers_.Install(SIGCONT, OnContinue, held);
