@@ -28,7 +28,7 @@ std::span<const int> FatalSignals() {
 }
 
 bool RaisedByFault(int signalNumber) {
-  return std::ranges::find(FaultSignals, signalNumber) != FaultSignals.end();
+  return std::find(FaultSignals.begin(), FaultSignals.end(), signalNumber) != FaultSignals.end();
 }
 
 sigset_t HeldFatalSignals() {

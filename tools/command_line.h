@@ -30,6 +30,11 @@ class Failure : public std::runtime_error {
 // `text` in double quotes, as the error messages show what the user gave.
 std::string Quoted(const std::string& text);
 
+// `text` as a terminal shows it on one line without acting on any of it: control characters (C0,
+// DEL and C1) and bytes that are no UTF-8 escaped as \n, \t, \r, \xNN or \u0080 to \u009f, and a
+// backslash doubled. Every message the tool writes passes through it once.
+std::string Printable(std::string_view text);
+
 // `text` as a signed 16-bit number, or a UsageError naming `option`.
 std::int16_t ParseInt16(std::string_view option, const std::string& text);
 

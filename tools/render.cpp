@@ -85,18 +85,6 @@ std::string TextToDraw(const std::vector<std::string>& operands) {
   return text;
 }
 
-// A character as the skipped-characters notice names it: itself in quotes, or an escape for a
-// control character or a byte that is no UTF-8.
-std::string Named(const std::string& character) {
-  const auto byte = static_cast<unsigned char>(character[0]);
-  if (character.size() > 1 || (byte >= 0x20 && byte < 0x7F)) return "'" + character + "'";
-  if (byte == '\t') return "'\\t'";
-  if (byte == '\r') return "'\\r'";
-  char escape[8];
-  std::snprintf(escape, sizeof escape, "'\\x%02x'", byte);
-  return escape;
-}
-
 std::vector<std::uint8_t> Bytes(const std::string& text) {
   return {text.begin(), text.end()};
 }
@@ -258,7 +246,7 @@ void Render(const RenderArguments& arguments, const std::vector<std::string>& te
     const std::vector<std::string> missing = CharactersWithoutGlyph(drawn);
     if (!missing.empty()) {
       std::string names;
-      for (const std::string& character : missing) names += " " + Named(character);
+      for (const std::string& character : missing) names += " '" + Printable(character) + "'";
       std::fprintf(stderr, "varnok52: no glyph for%s (skipped)\n", names.c_str());
     }
   }

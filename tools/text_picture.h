@@ -63,6 +63,9 @@ std::optional<TextPicture> DrawTextPicture(std::string_view text, const TextOpti
 // The picture with every canvas pixel repeated scale x scale times.
 vga::Framebuffer ScaledPixels(const TextPicture& picture);
 
+// The length of the well-formed UTF-8 sequence at the start of `text`, or 0.
+std::size_t Utf8Length(std::string_view text);
+
 // The characters of `text` the font draws nothing for (spaces and line breaks move the pen and
 // are not among them), each once in order of first appearance: a UTF-8 sequence as one
 // character, any other byte on its own.

@@ -26,7 +26,7 @@ namespace {
       if (!png) throw tools::Failure(error);
       tools::WriteOutput(path, *png);
     } catch (const tools::Failure& failure) {
-      std::fprintf(stderr, "varnok52: %s\n", failure.what());
+      std::fprintf(stderr, "varnok52: %s\n", tools::Printable(failure.what()).c_str());
       ExitProgram(tools::FailureStatus);
     }
   });
