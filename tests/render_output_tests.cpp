@@ -501,8 +501,10 @@ TEST(RenderOutputTest, CharactersWithoutGlyphAreNamedOnceUnlessQuiet) {
        "5",
        "5", "no glyph for '\xE2\x82\xAC' (skipped)"},
       // C1 controls, DEL, ESC and a backslash are shown escaped, never sent to the terminal.
-      {"A\xC2\x9B" "2J\x7F\x1B" "B\\\xC2\x85", "A2JB",
-       "no glyph for '\\u009b' '\\x7f' '\\x1b' '\\\\' '\\u0085' (skipped)"},
+      {"A\xC2\x9B"
+       "2J\x7F\x1B"
+       "B\\\xC2\x85",
+       "A2JB", "no glyph for '\\u009b' '\\x7f' '\\x1b' '\\\\' '\\u0085' (skipped)"},
       {"Plain Text 42", "Plain Text 42", ""},
   };
   for (const Case& c : cases) {

@@ -156,7 +156,10 @@ TEST(ToolErrorTest, EachIsOneLineWithTheRightStatusAndLeavesNoFile) {
        2,
        "--size: expected WxH, got \"\\x1b]2;PWNED\\x0710\""},
       {{"render", "--colour", "1\n2", "HI"}, 2, "--colour: expected " + int16 + ", got \"1\\n2\""},
-      {{"render", "--palette", "\xC2\x9B" "31m", "HI"},
+      {{"render", "--palette",
+        "\xC2\x9B"
+        "31m",
+        "HI"},
        2,
        "--palette: expected grey or vga, got \"\\u009b31m\""},
       {{"render", "--ink", "#\x7f\xff\xC3(\\", "HI"},
@@ -169,7 +172,10 @@ TEST(ToolErrorTest, EachIsOneLineWithTheRightStatusAndLeavesNoFile) {
        2,
        "render: unknown option --\\x1b[2J (see 'varnok52 help render')"},
       {{"\x1b[2Jpaint"}, 2, "unknown command \"\\x1b[2Jpaint\" (try 'varnok52 help')"},
-      {{"sheet", "\xC2\x9D" "0;x\a", "-o", "OUT"},
+      {{"sheet",
+        "\xC2\x9D"
+        "0;x\a",
+        "-o", "OUT"},
        2,
        "sheet: unexpected argument \"\\u009d0;x\\x07\" (it takes none)"},
       {{"render", "-o", "MISSING/\x1b]2;T\a", "HI"}, 1, ""},
