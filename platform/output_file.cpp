@@ -37,22 +37,34 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::optional<int> DescriptorNumber(std::string_view text) {
+  int fd = 0;
+  for (const char digit : text) {
+    if (digit < '0' || digit > '9' || fd > (INT_MAX - 9) / 10) return std::nullopt;
+    fd = fd * 10 + (digit - '0');
+  }
+  // The kernel's own rule: no sign, no leading zero.
+  if (text.empty() || std::to_string(fd) != text) return std::nullopt;
+  return fd;
+}
+
 // The descriptor a name like /dev/stdout stands for, which must be written as it is: opening the
-// name anew would lose an append and replacing it would replace whatever the shell opened.
-std::optional<int> DescriptorNamed(std::string_view path) {
+// name anew would lose an append, replacing it would replace whatever the shell opened, and
+// following its link would reach a name that may be gone ("f (deleted)", "pipe:[…]"). Any
+// spelling counts: a name in a folder that leads to this process's descriptor folder
+// (/dev/fd, /proc/self/fd, /proc/thread-self/fd, with any extra slashes or links on the way).
+std::optional<int> DescriptorNamed(const std::string& path) {
   if (path == "/dev/stdin") return STDIN_FILENO;
   if (path == "/dev/stdout") return STDOUT_FILENO;
   if (path == "/dev/stderr") return STDERR_FILENO;
-  for (const std::string_view folder : {"/dev/fd/", "/proc/self/fd/"}) {
-    if (!path.starts_with(folder)) continue;
-    const std::string_view number = path.substr(folder.size());
-    int fd = 0;
-    for (const char digit : number) {
-      if (digit < '0' || digit > '9' || fd > (INT_MAX - 9) / 10) return std::nullopt;
-      fd = fd * 10 + (digit - '0');
-    }
-    if (!number.empty() && std::to_string(fd) == number) return fd;
-  }
+  const std::optional<int> fd = DescriptorNumber(NameOf(path));
+  if (!fd) return std::nullopt;
+  std::array<char, PATH_MAX> folder{};
+  if (::realpath(FolderOf(path).c_str(), folder.data()) == nullptr) return std::nullopt;
+  const std::string process = "/proc/" + std::to_string(::getpid());
+  const std::string_view found(folder.data());
+  if (found == process + "/fd") return fd;
+  if (found == process + "/task/" + std::to_string(::gettid()) + "/fd") return fd;
   return std::nullopt;
 }
 

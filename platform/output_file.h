@@ -9,8 +9,10 @@ namespace output {
 
 // Writes `bytes` where a shell's `>` would send them, whole or not at all. False, with `error` set
 // to one line, on any failure.
-//  - /dev/stdin, /dev/stdout, /dev/stderr, /dev/fd/N and /proc/self/fd/N are the descriptor as it
-//    stands: written at its offset (appending if it appends), never truncated or replaced.
+//  - /dev/stdin, /dev/stdout, /dev/stderr and any name of this process's descriptor N
+//    (/dev/fd/N, /proc/self/fd/N, /proc/thread-self/fd/N, however spelt, or a link to one) are
+//    the descriptor as it stands: written at its offset (appending if it appends), never
+//    truncated or replaced.
 //  - Symbolic links are followed to their target, which is created if missing.
 //  - A regular file is replaced: a new file in the same folder with the old one's mode (owner and
 //    group where permitted), flushed to disk, then renamed over it. Where the file system allows,
