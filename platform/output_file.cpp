@@ -310,6 +310,17 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
   return true;
 }
 
+bool LeadsToTerminal(const std::string& path) {
+  Target target;
+  if (Resolve(path, target) != 0) return false;  // the write reports it
+  if (target.descriptor) return ::isatty(*target.descriptor) == 1;
+  struct stat status {};
+  if (::stat(target.path.c_str(), &status) != 0 || !S_ISCHR(status.st_mode)) return false;
+  const os::FileDescriptor device(
+      ::open(target.path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  return device.get() >= 0 && ::isatty(device.get()) == 1;
+}
+
 bool WriteFileWhole(const std::string& path, std::span<const std::uint8_t> bytes,
                     std::string& error) {
   const FileSizeLimitFails limited;

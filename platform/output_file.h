@@ -27,6 +27,10 @@ namespace output {
 bool WriteFileWhole(const std::string& path, std::span<const std::uint8_t> bytes,
                     std::string& error);
 
+// True when what WriteFileWhole(path, …) writes would reach a terminal, whatever its name: a
+// descriptor that is one (/dev/stdout on a terminal) or a terminal's device (/dev/tty, /dev/pts/N).
+bool LeadsToTerminal(const std::string& path);
+
 // Writes all of `bytes` to an open descriptor, retrying short writes; a file-size limit fails it
 // with EFBIG rather than raising SIGXFSZ. A reader that has gone raises SIGPIPE as usual.
 bool WriteAll(int fd, std::span<const std::uint8_t> bytes);

@@ -119,6 +119,14 @@ CanvasSize ParseCanvasSize(std::string_view option, const std::string& text) {
   return {*width, *height};
 }
 
+void RefuseTerminal(const std::string& path, std::string_view what) {
+  if (path == "-" ? isatty(STDOUT_FILENO) == 1 : output::LeadsToTerminal(path)) {
+    throw UsageError((path == "-" ? std::string("standard output") : path) +
+                     " is a terminal: write the " + std::string(what) +
+                     " to a file, or redirect it");
+  }
+}
+
 void WriteOutput(const std::string& path, std::span<const std::uint8_t> bytes) {
   if (path == "-") {
     // Straight to the descriptor: whatever standard output is, it is never replaced.

@@ -44,6 +44,10 @@ Point16 ParsePoint(std::string_view option, const std::string& text);
 // "WxH", each 1 to MaxCanvasSide.
 CanvasSize ParseCanvasSize(std::string_view option, const std::string& text);
 
+// A UsageError when `path` ("-": standard output) would put the binary `what` ("PNG", "ttf
+// font") on a terminal, whatever name leads there: it would show as control bytes.
+void RefuseTerminal(const std::string& path, std::string_view what);
+
 // `bytes` to `path` whole or not at all; "-" is standard output. A Failure when that fails.
 void WriteOutput(const std::string& path, std::span<const std::uint8_t> bytes);
 

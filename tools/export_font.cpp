@@ -1,7 +1,5 @@
 #include "tools/export_font.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <memory>
 
@@ -61,10 +59,7 @@ void Export(const ExportArguments& arguments) {
   }
   if (arguments.output.empty()) throw UsageError("-o: expected a file name");
   // Only BDF is text; the others would fill the terminal with control bytes.
-  if (arguments.output == "-" && file->format != "bdf" && isatty(STDOUT_FILENO)) {
-    throw UsageError("standard output is a terminal: give -o FILE for the " + arguments.format +
-                     " font, or redirect it");
-  }
+  if (file->format != "bdf") RefuseTerminal(arguments.output, arguments.format + " font");
   WriteOutput(arguments.output, file->bytes);
 }
 

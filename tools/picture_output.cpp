@@ -14,6 +14,7 @@ void CheckPictureOutput(const std::optional<std::string>& output) {
   if (!output && !isatty(STDOUT_FILENO)) {
     throw UsageError("standard output is not a terminal: give -o FILE, or -o - for the PNG there");
   }
+  if (output) RefuseTerminal(*output, "PNG");
 }
 
 void PresentCanvas(const std::optional<std::string>& output) {

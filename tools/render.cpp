@@ -237,6 +237,8 @@ void Render(const RenderArguments& arguments, const std::vector<std::string>& te
   if (toTerminal && format == Format::Png) {
     throw UsageError("--format png: standard output is a terminal (give -o FILE)");
   }
+  const Format chosen = format.value_or(arguments.output ? Format::Png : Format::Txt);
+  if (!toTerminal && chosen == Format::Png) RefuseTerminal(arguments.output.value_or("-"), "PNG");
   const std::string drawn = TextToDraw(text);
 
   std::string error;
@@ -258,7 +260,6 @@ void Render(const RenderArguments& arguments, const std::vector<std::string>& te
     }
     return;
   }
-  const Format chosen = format.value_or(arguments.output ? Format::Png : Format::Txt);
   WriteOutput(arguments.output.value_or("-"), Encoded(*picture, chosen));
 }
 

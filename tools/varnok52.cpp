@@ -18,6 +18,7 @@ namespace {
 // ("-": standard output) and the demo ends as it does after its key.
 [[noreturn]] void Screenshot(const std::string& path) {
   if (path.empty()) throw tools::UsageError("screenshot: expected a file name for FILE");
+  tools::RefuseTerminal(path, "PNG");
   bgi::UseHeadlessCanvas(vga::ScreenWidth, vga::ScreenHeight, [path](const vga::Adapter& adapter) {
     std::string error;
     const auto png =

@@ -4,11 +4,12 @@ with this script as the terminal: what the shell gets afterwards, the console's 
 key, every signal that ends a program, signals ignored on entry and stop/continue bursts. The terminal's settings
 must always end as they were.
 
-Usage: pty_test.py DEMO TOOL CASE    (CASE: input, break_race, fatal, ignored, stop_burst)"""
+Usage: pty_test.py DEMO TOOL CASE    (CASE: input, break_race, fatal, binary, ignored, stop_burst)"""
 import fcntl
 import os
 import resource
 import select
+import shlex
 import signal
 import struct
 import subprocess
@@ -220,6 +221,38 @@ def fatal_case():
                 run.close()
 
 
+def binary_case():
+    """Binary output is refused with one line and status 2 whenever it would reach the terminal,
+    whatever name leads there; the terminal gets no byte."""
+    commands = [("screenshot", ["screenshot", "NAME"], "PNG"),
+                ("render", ["render", "-o", "NAME", "HI"], "PNG"),
+                ("render --format png", ["render", "--format", "png", "-o", "NAME", "HI"], "PNG"),
+                ("sheet", ["sheet", "-o", "NAME"], "PNG")]
+    commands += [(f"export {f}", ["export", "--format", f, "-o", "NAME"], f"{f} font")
+                 for f in ("ttf", "woff2", "otb", "pcf")]
+    # (label, how the shell finds the name): the terminal's own device and a link to /dev/tty
+    names = [(n, f"t={n}") for n in ("-", "/dev/stdout", "/dev/fd//1", "/proc/thread-self/fd/1",
+                                     "/dev/tty")]
+    names += [("the pty's device", "t=$(tty)"), ("link to /dev/tty", "ln -s /dev/tty l; t=l")]
+    for label, args, what in commands:
+        for name, setup in names:
+            case = f"{label} to {name}"
+            words = " ".join('"$t"' if a == "NAME" else shlex.quote(a) for a in args)
+            run = Run(["sh", "-c", f'{setup}; exec "$0" {words}', TOOL])
+            try:
+                status = run.finish()
+                shown = {"-": "standard output", "the pty's device": os.ttyname(run.slave),
+                         "link to /dev/tty": "l"}.get(name, name)
+                line = f"varnok52: {shown} is a terminal: write the {what} to a file, or " \
+                       "redirect it\n"
+                checks.expect(status == 2, f"{case}: status 2", str(status))
+                checks.expect(run.stderr() == line, f"{case}: one line")
+                checks.expect(run.output == b"", f"{case}: nothing on the terminal",
+                              f"{len(run.output)} bytes")
+            finally:
+                run.close()
+
+
 def ignored_case():
     """A signal ignored on entry (nohup, `&` in a script) stays ignored; others are caught."""
     for number, ignore, status in ((signal.SIGHUP, True, 0), (signal.SIGINT, True, 0),
@@ -273,6 +306,6 @@ def stop_burst_case():
             run.close()
 
 
-{"input": input_case, "break_race": break_race_case, "fatal": fatal_case,
+{"input": input_case, "break_race": break_race_case, "fatal": fatal_case, "binary": binary_case,
  "ignored": ignored_case, "stop_burst": stop_burst_case}[CASE]()
 checks.finish()
