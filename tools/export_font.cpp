@@ -1,5 +1,4 @@
 #include "tools/export_font.h"
-
 #include <algorithm>
 #include <memory>
 
