@@ -1,4 +1,5 @@
 #include "tools/export_font.h"
+
 #include <algorithm>
 #include <memory>
 
