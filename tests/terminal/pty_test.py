@@ -4,7 +4,8 @@ with this script as the terminal: what the shell gets afterwards, the console's 
 key, every signal that ends a program, signals ignored on entry and stop/continue bursts. The terminal's settings
 must always end as they were.
 
-Usage: pty_test.py DEMO TOOL CASE    (CASE: input, break_race, fatal, binary, ignored, stop_burst)"""
+Usage: pty_test.py DEMO TOOL CASE    (CASE: input, break_race, fatal, binary, probe, ignored,
+                                     stop_burst)"""
 import fcntl
 import os
 import resource
@@ -16,6 +17,7 @@ import subprocess
 import sys
 import tempfile
 import termios
+import threading
 import time
 import tty
 
@@ -253,6 +255,72 @@ def binary_case():
                 run.close()
 
 
+def probe_case():
+    """The probe's deadline holds whatever the terminal sends: a reply trickling in, a byte every
+    50 ms for seconds, and a reply of a megabyte, read in blocks. What is left of a reply after
+    the deadline is no key: the demo still waits, the shell gets nothing."""
+    trickled = b"\x1b[?62;" + b"1;" * 40 + b"4c"  # 4 s at 50 ms a byte
+
+    def trickle(run, data, sent):
+        for byte in data:
+            if run.process.poll() is not None:
+                return
+            os.write(run.master, bytes([byte]))
+            sent.append(byte)
+            time.sleep(0.05)
+
+    for program in ("render", "demo"):
+        label = f"{program}, trickled reply"
+        run = Run([TOOL, "render", "A"] if program == "render" else [DEMO])
+        try:
+            run.read_until(PROBE_END)
+            sent = []
+            writer = threading.Thread(target=trickle, args=(run, trickled, sent))
+            writer.start()
+            if program == "render":
+                status = run.finish(timeout=10)
+                writer.join()
+                checks.expect(status == 0, f"{label}: status 0", str(status))
+                checks.expect(len(sent) < len(trickled) / 2,
+                              f"{label}: ended while the reply was still coming",
+                              f"{len(sent)} of {len(trickled)} bytes sent")
+            else:
+                while writer.is_alive():
+                    run.read(0.05)
+                writer.join()
+                checks.expect(wait_for(run.waiting_for_a_key),
+                              f"{label}: the rest of the reply is no key")
+                run.type(b"k")
+                status = run.finish()
+                checks.expect(status == 0, f"{label}: ends on a key", str(status))
+            checks.expect(run.restored(), f"{label}: settings as before")
+            if program == "demo":
+                checks.expect(run.left_for_the_shell() == b"", f"{label}: the shell gets nothing")
+        finally:
+            run.close()
+
+    label = "render, a reply of 1 MB"
+    trace = tempfile.mktemp(prefix="varnok52-strace-")
+    run = Run(["strace", "-f", "-qq", "-e", "trace=read", "-o", trace, TOOL, "render", "A"])
+    try:
+        run.read_until(PROBE_END)
+        big = b"\x1b_Gi=31;" + b"A" * (1 << 20) + b"\x1b\\" + SYMBOLS
+        writer = threading.Thread(target=os.write, args=(run.master, big))
+        writer.start()
+        status = run.finish(timeout=30)
+        writer.join(timeout=10)
+        checks.expect(status == 0, f"{label}: status 0", str(status))
+        with open(trace) as f:
+            reads = sum(1 for line in f if "read(0," in line)
+        checks.expect(reads < 1000, f"{label}: read in blocks", f"{reads} reads")
+        checks.expect(run.restored(), f"{label}: settings as before")
+        checks.expect(run.left_for_the_shell() == b"", f"{label}: the shell gets nothing")
+    finally:
+        run.close()
+        if os.path.exists(trace):
+            os.remove(trace)
+
+
 def ignored_case():
     """A signal ignored on entry (nohup, `&` in a script) stays ignored; others are caught."""
     for number, ignore, status in ((signal.SIGHUP, True, 0), (signal.SIGINT, True, 0),
@@ -306,6 +374,6 @@ def stop_burst_case():
             run.close()
 
 
-{"input": input_case, "break_race": break_race_case, "fatal": fatal_case, "binary": binary_case,
+{"input": input_case, "break_race": break_race_case, "fatal": fatal_case, "binary": binary_case, "probe": probe_case,
  "ignored": ignored_case, "stop_burst": stop_burst_case}[CASE]()
 checks.finish()
