@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "platform/devices/terminal/terminal.h"
+#include "platform/out_of_memory.h"
 #include "platform/png/palette_png.h"
 #include "platform/vga/vga.h"
 #include "tools/command_line.h"
@@ -18,6 +19,7 @@ void CheckPictureOutput(const std::optional<std::string>& output) {
 }
 
 void PresentCanvas(const std::optional<std::string>& output) {
+  const os::Making making(output ? "the PNG" : "the picture for the terminal");
   const vga::Adapter& screen = vga::TheAdapter;
   const vga::ScreenPalette colours = vga::CurrentScreenPalette(screen);
   std::string error;

@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "platform/devices/terminal/terminal.h"
+#include "platform/out_of_memory.h"
 #include "platform/png/palette_png.h"
 #include "tools/command_line.h"
 #include "tools/text_formats.h"
@@ -58,25 +60,46 @@ vga::Rgb8 ParseInk(const std::string& text) {
   return {channel(1), channel(3), channel(5)};
 }
 
-// All of standard input.
-std::string ReadStandardInput() {
+// All of standard input. Without a canvas size, the lines are placed as they come: as soon as
+// they would make the fitted canvas too tall, the text is refused, before more of it is held.
+std::string ReadStandardInput(const TextOptions& options) {
+  const os::Making making("the text read from standard input");
   std::string text;
+  std::int16_t top = options.at.y;
+  // A line starts once something follows a break: the final newline is dropped.
+  const auto startLine = [&] {
+    top = NextLineTop(top, options.lineGap);
+    if (!options.size && top + GlyphRows > MaxCanvasSide) {
+      throw UsageError("the text on standard input needs a canvas more than " +
+                       std::to_string(MaxCanvasSide) + " rows high (give --size to clip it)");
+    }
+  };
+  bool lineBroken = false;
   char buffer[65536];
   for (;;) {
     const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
     if (got == 0) return text;
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) throw Failure(std::string("cannot read standard input: ") + std::strerror(errno));
-    text.append(buffer, static_cast<std::size_t>(got));
+    const std::string_view block(buffer, static_cast<std::size_t>(got));
+    if (std::exchange(lineBroken, false)) startLine();
+    for (std::size_t at = 0; (at = block.find('\n', at)) != block.npos; ++at) {
+      if (at + 1 < block.size()) {
+        startLine();
+      } else {
+        lineBroken = true;
+      }
+    }
+    text.append(block);
   }
 }
 
-std::string TextToDraw(const std::vector<std::string>& operands) {
+std::string TextToDraw(const std::vector<std::string>& operands, const TextOptions& options) {
   if (operands.empty()) {
     if (isatty(STDIN_FILENO)) {
       throw UsageError("render: expected TEXT, or text piped to standard input");
     }
-    std::string text = ReadStandardInput();
+    std::string text = ReadStandardInput(options);
     if (text.ends_with('\n')) text.pop_back();
     return text;
   }
@@ -90,6 +113,9 @@ std::vector<std::uint8_t> Bytes(const std::string& text) {
 }
 
 std::vector<std::uint8_t> Encoded(const TextPicture& picture, Format format) {
+  const os::Making making(format == Format::Png   ? "the PNG"
+                          : format == Format::Svg ? "the SVG"
+                                                  : "the text art");
   switch (format) {
     case Format::Txt:
       return Bytes(TextArt(picture));
@@ -239,10 +265,14 @@ void Render(const RenderArguments& arguments, const std::vector<std::string>& te
   }
   const Format chosen = format.value_or(arguments.output ? Format::Png : Format::Txt);
   if (!toTerminal && chosen == Format::Png) RefuseTerminal(arguments.output.value_or("-"), "PNG");
-  const std::string drawn = TextToDraw(text);
+  const std::string drawn = TextToDraw(text, options);
 
   std::string error;
-  const std::optional<TextPicture> picture = DrawTextPicture(drawn, options, error);
+  std::optional<TextPicture> picture;
+  {
+    const os::Making making("the picture of the text");
+    picture = DrawTextPicture(drawn, options, error);
+  }
   if (!picture) throw UsageError(error);
   if (!arguments.quiet) {
     const std::vector<std::string> missing = CharactersWithoutGlyph(drawn);
@@ -254,6 +284,7 @@ void Render(const RenderArguments& arguments, const std::vector<std::string>& te
   }
 
   if (toTerminal && !format) {
+    const os::Making making("the picture for the terminal");
     if (!terminal::ShowPictureInTerminal(ScaledPixels(*picture), picture->palette, mode,
                                          picture->transparentBackground, error)) {
       throw Failure(error);

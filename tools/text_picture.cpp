@@ -26,7 +26,7 @@ std::vector<std::int16_t> LineTops(std::size_t count, std::int16_t firstTop, std
   std::int16_t top = firstTop;
   for (std::size_t i = 0; i < count; ++i) {
     tops.push_back(top);
-    top = static_cast<std::int16_t>(top + GlyphRows + lineGap);
+    top = NextLineTop(top, lineGap);
   }
   return tops;
 }
@@ -84,6 +84,10 @@ vga::ScreenPalette WithInk(vga::ScreenPalette palette, Palette kind, vga::Rgb8 i
 }
 
 }  // namespace
+
+std::int16_t NextLineTop(std::int16_t top, std::int16_t lineGap) {
+  return static_cast<std::int16_t>(top + GlyphRows + lineGap);
+}
 
 std::size_t Utf8Length(std::string_view text) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };

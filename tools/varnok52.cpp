@@ -4,6 +4,7 @@
 
 #include "demo/demo.h"
 #include "platform/library.h"
+#include "platform/out_of_memory.h"
 #include "platform/png/palette_png.h"
 #include "platform/system.h"
 #include "tools/command_line.h"
@@ -20,6 +21,7 @@ namespace {
   if (path.empty()) throw tools::UsageError("screenshot: expected a file name for FILE");
   tools::RefuseTerminal(path, "PNG");
   bgi::UseHeadlessCanvas(vga::ScreenWidth, vga::ScreenHeight, [path](const vga::Adapter& adapter) {
+    const os::Making making("the PNG");
     std::string error;
     const auto png =
         png::EncodePalettePng(adapter.framebuffer, vga::CurrentScreenPalette(adapter), error);

@@ -4,8 +4,8 @@ with this script as the terminal: what the shell gets afterwards, the console's 
 key, every signal that ends a program, signals ignored on entry and stop/continue bursts. The terminal's settings
 must always end as they were.
 
-Usage: pty_test.py DEMO TOOL CASE    (CASE: input, break_race, fatal, binary, probe, ignored,
-                                     stop_burst)"""
+Usage: pty_test.py DEMO TOOL CASE    (CASE: input, break_race, fatal, binary, probe, memory,
+                                     ignored, stop_burst)"""
 import fcntl
 import os
 import resource
@@ -321,6 +321,41 @@ def probe_case():
             os.remove(trace)
 
 
+def memory_case():
+    """Under a memory limit (ulimit -v) every command that runs out ends with one line naming what
+    it was making and status 1: the terminal restored first, an old output file untouched."""
+    many_lines = "yes A | head -c 200000000"  # 200 MB, 100 million lines
+    # (label, memory limit in KiB, shell command, status, its line without "varnok52: ")
+    rows = [
+        ("render png 8192x8192", 200000, '"$0" render --size 8192x8192 -o out HI', 1,
+         "out of memory (the PNG)"),
+        # The size check comes first: the text is refused before it is all held.
+        ("render, 200 MB on standard input", 200000,
+         f'{many_lines} | "$0" render --format txt -o out', 2,
+         "the text on standard input needs a canvas more than 8192 rows high (give --size to "
+         "clip it)"),
+        ("render --size, 200 MB on standard input", 400000,
+         f'{many_lines} | "$0" render --size 64x64 --format svg -o out', 1,
+         "out of memory (the picture of the text)"),
+        ("render on the terminal 8192x8192", 200000, '"$0" render --size 8192x8192 HI', 1,
+         "out of memory (the picture for the terminal)"),
+    ]
+    for label, limit, command, wanted, line in rows:
+        run = Run(["sh", "-c", f"printf old > out; ulimit -v {limit}; {command}", TOOL])
+        try:
+            if "terminal" in label:
+                run.answer_probe()
+            status = run.finish(timeout=60)
+            err = run.stderr()
+            checks.expect(status == wanted, f"{label}: status {wanted}", str(status))
+            checks.expect(err == f"varnok52: {line}\n", f"{label}: one line", repr(err[:200]))
+            checks.expect(run.restored(), f"{label}: settings as before")
+            with open(os.path.join(run.folder, "out"), "rb") as f:
+                checks.expect(f.read() == b"old", f"{label}: the old output untouched")
+        finally:
+            run.close()
+
+
 def ignored_case():
     """A signal ignored on entry (nohup, `&` in a script) stays ignored; others are caught."""
     for number, ignore, status in ((signal.SIGHUP, True, 0), (signal.SIGINT, True, 0),
@@ -374,6 +409,6 @@ def stop_burst_case():
             run.close()
 
 
-{"input": input_case, "break_race": break_race_case, "fatal": fatal_case, "binary": binary_case, "probe": probe_case,
+{"input": input_case, "break_race": break_race_case, "fatal": fatal_case, "binary": binary_case, "probe": probe_case, "memory": memory_case,
  "ignored": ignored_case, "stop_burst": stop_burst_case}[CASE]()
 checks.finish()
