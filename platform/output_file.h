@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace output {
 
@@ -26,6 +28,16 @@ namespace output {
 // A file-size limit fails the write ("File too large") instead of killing the program.
 bool WriteFileWhole(const std::string& path, std::span<const std::uint8_t> bytes,
                     std::string& error);
+
+// Takes one piece of the output; false once writing has failed (the rest is then not wanted).
+using Piece = std::function<bool(std::string_view)>;
+// Makes the whole output, handing it over piece by piece. It may be called more than once (a
+// replacement that has to be written in place after all), giving the same output each time.
+using Producer = std::function<void(const Piece& write)>;
+
+// The same, with the output made while it is written, so that it is never held whole: a file
+// replaced only once all of it is written, as above.
+bool WriteFileWhole(const std::string& path, const Producer& produce, std::string& error);
 
 // True when what WriteFileWhole(path, …) writes would reach a terminal, whatever its name: a
 // descriptor that is one (/dev/stdout on a terminal) or a terminal's device (/dev/tty, /dev/pts/N).

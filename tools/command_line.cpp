@@ -127,6 +127,21 @@ void RefuseTerminal(const std::string& path, std::string_view what) {
   }
 }
 
+void WriteOutput(const std::string& path, const output::Producer& produce) {
+  std::string error;
+  if (path != "-") {
+    if (!output::WriteFileWhole(path, produce, error)) throw Failure(error);
+    return;
+  }
+  bool failed = false;
+  produce([&](std::string_view piece) {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(piece.data());
+    failed = failed || !output::WriteAll(STDOUT_FILENO, {data, piece.size()});
+    return !failed;
+  });
+  if (failed) throw Failure(std::string("cannot write standard output: ") + std::strerror(errno));
+}
+
 void WriteOutput(const std::string& path, std::span<const std::uint8_t> bytes) {
   if (path == "-") {
     // Straight to the descriptor: whatever standard output is, it is never replaced.

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/output_file.h"
 #include "tools/text_picture.h"
 
 namespace tools {
@@ -50,5 +51,7 @@ void RefuseTerminal(const std::string& path, std::string_view what);
 
 // `bytes` to `path` whole or not at all; "-" is standard output. A Failure when that fails.
 void WriteOutput(const std::string& path, std::span<const std::uint8_t> bytes);
+// The same with the output made while it is written (output::Producer), never held whole.
+void WriteOutput(const std::string& path, const output::Producer& produce);
 
 }  // namespace tools

@@ -108,29 +108,26 @@ std::string TextToDraw(const std::vector<std::string>& operands, const TextOptio
   return text;
 }
 
-std::vector<std::uint8_t> Bytes(const std::string& text) {
-  return {text.begin(), text.end()};
-}
-
-std::vector<std::uint8_t> Encoded(const TextPicture& picture, Format format) {
+// The picture in `format` to `path`: text art and SVG made while they are written, so memory
+// stays near the picture's own size however long the output is.
+void WriteEncoded(const TextPicture& picture, Format format, const std::string& path) {
   const os::Making making(format == Format::Png   ? "the PNG"
                           : format == Format::Svg ? "the SVG"
                                                   : "the text art");
-  switch (format) {
-    case Format::Txt:
-      return Bytes(TextArt(picture));
-    case Format::Ansi:
-      return Bytes(AnsiArt(picture));
-    case Format::Svg:
-      return Bytes(Svg(picture));
-    case Format::Png:
-      break;
+  if (format == Format::Png) {
+    std::string error;
+    const auto png = png::EncodePalettePng(ScaledPixels(picture), picture.palette, error,
+                                           picture.transparentBackground);
+    if (!png) throw Failure(error);
+    WriteOutput(path, *png);
+    return;
   }
-  std::string error;
-  auto png = png::EncodePalettePng(ScaledPixels(picture), picture.palette, error,
-                                   picture.transparentBackground);
-  if (!png) throw Failure(error);
-  return std::move(*png);
+  const auto writer = format == Format::Txt    ? WriteTextArt
+                      : format == Format::Ansi ? WriteAnsiArt
+                                               : WriteSvg;
+  WriteOutput(path, [&](const output::Piece& write) {
+    writer(picture, [&](std::string_view piece) { write(piece); });
+  });
 }
 
 }  // namespace
@@ -291,7 +288,7 @@ void Render(const RenderArguments& arguments, const std::vector<std::string>& te
     }
     return;
   }
-  WriteOutput(arguments.output.value_or("-"), Encoded(*picture, chosen));
+  WriteEncoded(*picture, chosen, arguments.output.value_or("-"));
 }
 
 }  // namespace tools

@@ -339,6 +339,11 @@ def memory_case():
          "out of memory (the picture of the text)"),
         ("render on the terminal 8192x8192", 200000, '"$0" render --size 8192x8192 HI', 1,
          "out of memory (the picture for the terminal)"),
+        # 440 MB of SVG made while it is written: it fits in far less.
+        ("render dense svg 8192x8192", 300000,
+         "awk 'BEGIN { for (i = 0; i < 410; i++) { for (j = 0; j < 19; j++) "
+         "printf \"ABCDEFGHIJKLMNOPQRSTUVWXYZ\"; print \"\" } }' | "
+         '"$0" render --size 8192x8192 --format svg -o out', 0, None),
     ]
     for label, limit, command, wanted, line in rows:
         run = Run(["sh", "-c", f"printf old > out; ulimit -v {limit}; {command}", TOOL])
@@ -348,10 +353,17 @@ def memory_case():
             status = run.finish(timeout=60)
             err = run.stderr()
             checks.expect(status == wanted, f"{label}: status {wanted}", str(status))
-            checks.expect(err == f"varnok52: {line}\n", f"{label}: one line", repr(err[:200]))
+            checks.expect(err == (f"varnok52: {line}\n" if line else ""),
+                          f"{label}: {'one line' if line else 'nothing'} on standard error",
+                          repr(err[:200]))
             checks.expect(run.restored(), f"{label}: settings as before")
             with open(os.path.join(run.folder, "out"), "rb") as f:
-                checks.expect(f.read() == b"old", f"{label}: the old output untouched")
+                data = f.read()
+            if line:
+                checks.expect(data == b"old", f"{label}: the old output untouched")
+            else:
+                checks.expect(data.endswith(b"</svg>\n") and len(data) > 400_000_000,
+                              f"{label}: the whole output written", f"{len(data)} bytes")
         finally:
             run.close()
 
