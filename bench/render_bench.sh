@@ -36,8 +36,8 @@ peak() { # NAME SHELL-COMMAND
   /usr/bin/time -f '%M KiB' sh -c "$2" 2>&1 >/dev/null | tail -n 1
 }
 yes A | head -c 200000000 >"$work/200mb.txt"
-awk 'BEGIN { for (i = 0; i < 410; i++) { for (j = 0; j < 19; j++) printf "ABCDEFGHIJKLMNOPQRSTUVWXYZ"; print "" } }' \
-  >"$work/dense.txt"
+awk 'BEGIN { for (i = 0; i < 410; i++) {
+  for (j = 0; j < 19; j++) printf "ABCDEFGHIJKLMNOPQRSTUVWXYZ"; print "" } }' >"$work/dense.txt"
 peak "200 MB, fitted (refused)" "exec '$tool' render --format txt <200mb.txt >out.txt 2>/dev/null"
 peak "200 MB, --size 640x480" "exec '$tool' render --size 640x480 --format txt <200mb.txt >out.txt"
 peak "dense 8192x8192 svg" "exec '$tool' render --size 8192x8192 --format svg <dense.txt >out.svg"

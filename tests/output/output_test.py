@@ -172,7 +172,8 @@ def target_cases():
                                   ("fd1", ""))
           for redirect in (">", ">>")),
         Case("deleted file behind /proc/thread-self/fd/3",
-             "exec 3>> f; rm f; $T export -o /proc/thread-self/fd/3 && cat /dev/fd/3 > got", "printf 'first\\n' > f", files={"got": (appended, 0o644)}),
+             "exec 3>> f; rm f; $T export -o /proc/thread-self/fd/3 && cat /dev/fd/3 > got",
+             "printf 'first\\n' > f", files={"got": (appended, 0o644)}),
         # In a /dev of its own: a faulty tool would replace the machine's /dev/stdout.
         Case("/dev/stdout closed, as root", "mount -t tmpfs none /dev; "
              "ln -s /proc/self/fd/1 /dev/stdout; $T export -o /dev/stdout >&-; s=$?; "

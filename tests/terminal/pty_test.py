@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """varnok52-demo and `varnok52 render` on a pseudo-terminal that is their controlling terminal,
 with this script as the terminal: what the shell gets afterwards, the console's break racing a
-key, every signal that ends a program, signals ignored on entry and stop/continue bursts. The terminal's settings
-must always end as they were.
+key, every signal that ends a program, binary output refused, the probe's deadline, memory
+limits, signals ignored on entry and stop/continue bursts. The terminal's settings must always end
+as they were.
 
 Usage: pty_test.py DEMO TOOL CASE    (CASE: input, break_race, fatal, binary, probe, memory,
                                      ignored, stop_burst)"""
@@ -21,7 +22,7 @@ import threading
 import time
 import tty
 
-from terminal_check import FATAL_SIGNALS, Checks, signal_name, wait_for
+from terminal_check import FATAL_SIGNALS, Checks, require_tools, signal_name, wait_for
 
 DEMO, TOOL, CASE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
 PROBE_END = b"\x1b[c"
@@ -259,6 +260,7 @@ def probe_case():
     """The probe's deadline holds whatever the terminal sends: a reply trickling in, a byte every
     50 ms for seconds, and a reply of a megabyte, read in blocks. What is left of a reply after
     the deadline is no key: the demo still waits, the shell gets nothing."""
+    require_tools("strace")
     trickled = b"\x1b[?62;" + b"1;" * 40 + b"4c"  # 4 s at 50 ms a byte
 
     def trickle(run, data, sent):
@@ -421,6 +423,7 @@ def stop_burst_case():
             run.close()
 
 
-{"input": input_case, "break_race": break_race_case, "fatal": fatal_case, "binary": binary_case, "probe": probe_case, "memory": memory_case,
+{"input": input_case, "break_race": break_race_case, "fatal": fatal_case, "binary": binary_case,
+ "probe": probe_case, "memory": memory_case,
  "ignored": ignored_case, "stop_burst": stop_burst_case}[CASE]()
 checks.finish()

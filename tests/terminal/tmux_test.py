@@ -9,7 +9,8 @@ import sys
 import tempfile
 
 import pixels
-from terminal_check import FATAL_SIGNALS, Checks, signal_name, brightest, cells, is_symbol, require_tools, wait_for
+from terminal_check import (FATAL_SIGNALS, Checks, brightest, cells, is_symbol, require_tools,
+                            signal_name, wait_for)
 
 require_tools("tmux", "dash", "stty", "dd")
 DEMO, TOOL = (os.path.abspath(path) for path in sys.argv[1:3])
