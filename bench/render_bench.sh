@@ -28,3 +28,17 @@ run "alphabet, svg" "exec '$tool' render --colour 2001 --format svg abcdefghijkl
 run "alphabet, svg, scale 16" \
   "exec '$tool' render --colour 2001 --scale 16 --format svg abcdefghijklmnopqrstuvwxyz >a.svg"
 run "alphabet, png (yardstick)" "exec '$tool' render --colour 2001 -o a.png abcdefghijklmnopqrstuvwxyz"
+
+# Peak memory (maximum resident set, GNU time): 200 MB of input, refused by its height while it
+# is read and drawn clipped, and a dense 8192x8192 SVG (the alphabet on every line).
+peak() { # NAME SHELL-COMMAND
+  printf '%-44s' "== peak memory, $1:"
+  /usr/bin/time -f '%M KiB' sh -c "$2" 2>&1 >/dev/null | tail -n 1
+}
+yes A | head -c 200000000 >"$work/200mb.txt"
+awk 'BEGIN { for (i = 0; i < 410; i++) {
+  for (j = 0; j < 19; j++) printf "ABCDEFGHIJKLMNOPQRSTUVWXYZ"; print "" } }' >"$work/dense.txt"
+peak "200 MB, fitted (refused)" "exec '$tool' render --format txt <200mb.txt >out.txt 2>/dev/null"
+peak "200 MB, --size 640x480" "exec '$tool' render --size 640x480 --format txt <200mb.txt >out.txt"
+peak "dense 8192x8192 svg" "exec '$tool' render --size 8192x8192 --format svg <dense.txt >out.svg"
+peak "dense 8192x8192 txt" "exec '$tool' render --size 8192x8192 --format txt <dense.txt >out.txt"

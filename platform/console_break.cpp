@@ -6,6 +6,8 @@
 
 #include <csignal>
 
+#include "platform/signal_handlers.h"
+
 namespace console {
 namespace {
 
@@ -24,14 +26,12 @@ void OnInterrupt(int) {
 void InstallBreakHandler() {
   if (wakePipe[0] >= 0) return;
   if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  // Ignored on entry (a background job of a script): the user asked for no breaks.
-  struct sigaction current {};
-  if (sigaction(SIGINT, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return;
-  struct sigaction action {};
-  action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, nullptr);
+  // Ignored on entry (a background job of a script): the user asked for no breaks. Kept for the
+  // rest of the program.
+  static os::SignalHandlers handler;
+  sigset_t held;
+  sigemptyset(&held);
+  handler.Install(SIGINT, OnInterrupt, held);
 }
 
 bool BreakPending() {

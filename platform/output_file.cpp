@@ -8,19 +8,18 @@
 #include <array>
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstring>
 #include <optional>
 #include <string_view>
 
 #include "platform/file_descriptor.h"
+#include "platform/signal_handlers.h"
 #include "platform/signals_held.h"
 
 namespace output {
 namespace {
 
 constexpr int SymbolicLinkLimit = 40;  // as the kernel's own path walk
-constexpr std::array EndingSignals = {SIGINT, SIGTERM, SIGHUP};
 constexpr int NameAttempts = 100;
 
 platform::Error Failure(const std::string& name, int error) {
@@ -38,22 +37,34 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::optional<int> DescriptorNumber(std::string_view text) {
+  int fd = 0;
+  for (const char digit : text) {
+    if (digit < '0' || digit > '9' || fd > (INT_MAX - 9) / 10) return std::nullopt;
+    fd = fd * 10 + (digit - '0');
+  }
+  // The kernel's own rule: no sign, no leading zero.
+  if (text.empty() || std::to_string(fd) != text) return std::nullopt;
+  return fd;
+}
+
 // The descriptor a name like /dev/stdout stands for, which must be written as it is: opening the
-// name anew would lose an append and replacing it would replace whatever the shell opened.
-std::optional<int> DescriptorNamed(std::string_view path) {
+// name anew would lose an append, replacing it would replace whatever the shell opened, and
+// following its link would reach a name that may be gone ("f (deleted)", "pipe:[…]"). Any
+// spelling counts: a name in a folder that leads to this process's descriptor folder
+// (/dev/fd, /proc/self/fd, /proc/thread-self/fd, with any extra slashes or links on the way).
+std::optional<int> DescriptorNamed(const std::string& path) {
   if (path == "/dev/stdin") return STDIN_FILENO;
   if (path == "/dev/stdout") return STDOUT_FILENO;
   if (path == "/dev/stderr") return STDERR_FILENO;
-  for (const std::string_view folder : {"/dev/fd/", "/proc/self/fd/"}) {
-    if (!path.starts_with(folder)) continue;
-    const std::string_view number = path.substr(folder.size());
-    int fd = 0;
-    for (const char digit : number) {
-      if (digit < '0' || digit > '9' || fd > (INT_MAX - 9) / 10) return std::nullopt;
-      fd = fd * 10 + (digit - '0');
-    }
-    if (!number.empty() && std::to_string(fd) == number) return fd;
-  }
+  const std::optional<int> fd = DescriptorNumber(NameOf(path));
+  if (!fd) return std::nullopt;
+  std::array<char, PATH_MAX> folder{};
+  if (::realpath(FolderOf(path).c_str(), folder.data()) == nullptr) return std::nullopt;
+  const std::string process = "/proc/" + std::to_string(::getpid());
+  const std::string_view found(folder.data());
+  if (found == process + "/fd") return fd;
+  if (found == process + "/task/" + std::to_string(::gettid()) + "/fd") return fd;
   return std::nullopt;
 }
 
@@ -98,12 +109,9 @@ class FileSizeLimitFails {
   struct sigaction previous_ {};
 };
 
-// SIGINT, SIGTERM and SIGHUP, held back (os::SignalsHeld) while a name is being given.
+// The fatal signals that can wait, held back (os::SignalsHeld) while a name is being given.
 sigset_t EndingSignalSet() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (const int signalNumber : EndingSignals) sigaddset(&set, signalNumber);
-  return set;
+  return os::HeldFatalSignals();
 }
 
 // The named temporary file a signal that ends the program removes first.
@@ -112,41 +120,30 @@ std::array<char, 32> doomedName{};
 
 void RemoveTemporaryAndEnd(int signalNumber) {
   ::unlinkat(doomedFolder, doomedName.data(), 0);
-  std::signal(signalNumber, SIG_DFL);
-  std::raise(signalNumber);  // delivered, by default, when this handler returns
+  os::EndBySignal(signalNumber);
 }
 
-// While alive, SIGINT, SIGTERM or SIGHUP ending the program removes `name` in `folder` first.
-// Signals the program ignores or handles itself end nothing and are left alone. Made and
+// While alive, a signal that ends the program removes `name` in `folder` first. Made and
 // destroyed while the ending signals are held, so no signal sees it half set up.
 class RemovedOnSignal {
  public:
   RemovedOnSignal(int folder, const std::string& name) {
     doomedFolder = folder;
     name.copy(doomedName.data(), doomedName.size() - 1);
-    for (std::size_t slot = 0; slot < EndingSignals.size(); ++slot) {
-      struct sigaction current {};
-      ::sigaction(EndingSignals[slot], nullptr, &current);
-      if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) continue;
-      struct sigaction removal {};
-      removal.sa_handler = RemoveTemporaryAndEnd;
-      sigemptyset(&removal.sa_mask);
-      for (const int signalNumber : EndingSignals) sigaddset(&removal.sa_mask, signalNumber);
-      installed_[slot] = ::sigaction(EndingSignals[slot], &removal, &previous_[slot]) == 0;
+    const sigset_t held = EndingSignalSet();
+    for (const int signalNumber : os::FatalSignals()) {
+      handlers_.Install(signalNumber, RemoveTemporaryAndEnd, held);
     }
   }
   ~RemovedOnSignal() {
-    for (std::size_t slot = 0; slot < EndingSignals.size(); ++slot) {
-      if (installed_[slot]) ::sigaction(EndingSignals[slot], &previous_[slot], nullptr);
-    }
+    handlers_.Restore();
     doomedName.fill('\0');
   }
   RemovedOnSignal(const RemovedOnSignal&) = delete;
   RemovedOnSignal& operator=(const RemovedOnSignal&) = delete;
 
  private:
-  std::array<struct sigaction, EndingSignals.size()> previous_{};
-  std::array<bool, EndingSignals.size()> installed_{};
+  os::SignalHandlers handlers_;
 };
 
 // Another program's name is never taken: O_EXCL and linkat refuse it and a new name is drawn.
@@ -165,29 +162,57 @@ int CloseError(os::FileDescriptor& file) {
   return file.Close() ? 0 : errno;
 }
 
-int WriteToExisting(const std::string& path, std::span<const std::uint8_t> bytes) {
+// What is written: its size where known beforehand, and what makes it, piece by piece.
+struct Content {
+  std::optional<std::size_t> size;
+  const Producer& produce;
+};
+
+// All of the content to `fd`; the number of bytes written goes to `written`.
+int Emit(int fd, const Content& content, std::size_t* written = nullptr) {
+  int error = 0;
+  std::size_t total = 0;
+  content.produce([&](std::string_view piece) {
+    if (error != 0) return false;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(piece.data());
+    if (!WriteAll(fd, {data, piece.size()})) {
+      error = errno;
+      return false;
+    }
+    total += piece.size();
+    return true;
+  });
+  if (written != nullptr) *written = total;
+  return error;
+}
+
+int WriteToExisting(const std::string& path, const Content& content) {
   os::FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
-  if (file.get() < 0 || !WriteAll(file.get(), bytes)) return errno;
+  if (file.get() < 0) return errno;
+  if (const int error = Emit(file.get(), content)) return error;
   return CloseError(file);
 }
 
 // Overwrites the file itself, so every name and the owner stay; not atomic.
-int WriteInPlace(const std::string& path, std::span<const std::uint8_t> bytes) {
+int WriteInPlace(const std::string& path, const Content& content) {
   os::FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
   if (file.get() < 0) return errno;
-  const auto size = static_cast<off_t>(bytes.size());
-  // Space reserved first: a full disk or a size limit then fails before any byte changes.
+  // Space reserved first, where the size is known: a full disk or a size limit then fails before
+  // any byte changes.
+  const auto size = static_cast<off_t>(content.size.value_or(0));
   if (size > 0 && ::fallocate(file.get(), 0, 0, size) != 0 && errno != EOPNOTSUPP) return errno;
   {
     const os::SignalsHeld held(EndingSignalSet());  // an interrupt waits until the file is whole
-    if (!WriteAll(file.get(), bytes) || ::ftruncate(file.get(), size) != 0) return errno;
+    std::size_t written = 0;
+    if (const int error = Emit(file.get(), content, &written)) return error;
+    if (::ftruncate(file.get(), static_cast<off_t>(written)) != 0) return errno;
   }
   if (::fsync(file.get()) != 0) return errno;
   return CloseError(file);
 }
 
 // The new file's contents, metadata first so it is never more open than the old file was.
-int Fill(int fd, const struct stat* old, std::span<const std::uint8_t> bytes) {
+int Fill(int fd, const struct stat* old, const Content& content) {
   if (old != nullptr) {
     // Owner and group where permitted: anyone may keep their own, only root someone else's.
     if (::fchown(fd, old->st_uid, old->st_gid) != 0) {
@@ -195,8 +220,8 @@ int Fill(int fd, const struct stat* old, std::span<const std::uint8_t> bytes) {
     }
     if (::fchmod(fd, old->st_mode & 07777) != 0) return errno;
   }
-  if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) return errno;
-  return 0;
+  if (const int error = Emit(fd, content)) return error;
+  return ::fsync(fd) != 0 ? errno : 0;
 }
 
 std::string DescriptorPath(int fd) {
@@ -207,8 +232,8 @@ std::string DescriptorPath(int fd) {
 // linkat cannot replace a name: an existing target gets a temporary name that is renamed over it
 // at once, with the ending signals held, so only SIGKILL between the two calls can leave it.
 int FillAndLink(int folder, const std::string& name, os::FileDescriptor& file,
-                const struct stat* old, std::span<const std::uint8_t> bytes) {
-  if (const int error = Fill(file.get(), old, bytes)) return error;
+                const struct stat* old, const Content& content) {
+  if (const int error = Fill(file.get(), old, content)) return error;
   const std::string self = DescriptorPath(file.get());
   const os::SignalsHeld held(EndingSignalSet());
   if (old == nullptr) {
@@ -235,7 +260,7 @@ int FillAndLink(int folder, const std::string& name, os::FileDescriptor& file,
 
 // Where O_TMPFILE is missing: `.varnok52-XXXXXX`, removed on failure and on the ending signals.
 int FillAndRename(int folder, const std::string& name, const struct stat* old,
-                  std::span<const std::uint8_t> bytes) {
+                  const Content& content) {
   std::string temporary;
   int fd = -1;
   std::optional<RemovedOnSignal> removal;
@@ -251,7 +276,13 @@ int FillAndRename(int folder, const std::string& name, const struct stat* old,
     removal.emplace(folder, temporary);
   }
   os::FileDescriptor file(fd);
-  int error = Fill(file.get(), old, bytes);
+  int error = 0;
+  try {
+    error = Fill(file.get(), old, content);
+  } catch (...) {  // the content could not be made (out of memory): nothing is left
+    ::unlinkat(folder, temporary.c_str(), 0);
+    throw;
+  }
   if (error == 0) error = CloseError(file);
   const os::SignalsHeld held(EndingSignalSet());
   if (error == 0 && ::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) error = errno;
@@ -261,7 +292,7 @@ int FillAndRename(int folder, const std::string& name, const struct stat* old,
 }
 
 // Replaces `path` (or creates it, when `old` is null) with a complete new file.
-int Replace(const std::string& path, const struct stat* old, std::span<const std::uint8_t> bytes) {
+int Replace(const std::string& path, const struct stat* old, const Content& content) {
   const os::FileDescriptor folder(::open(FolderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (folder.get() < 0) return errno;
   const std::string name = NameOf(path);
@@ -271,31 +302,31 @@ int Replace(const std::string& path, const struct stat* old, std::span<const std
   const bool unsupported = unnamed.get() < 0 && (errno == EOPNOTSUPP || errno == EISDIR);
   int error = unnamed.get() < 0 && !unsupported ? errno : 0;
   if (unnamed.get() >= 0 && ::access(DescriptorPath(unnamed.get()).c_str(), F_OK) == 0) {
-    error = FillAndLink(folder.get(), name, unnamed, old, bytes);
+    error = FillAndLink(folder.get(), name, unnamed, old, content);
   } else if (error == 0) {
     if (unnamed.get() >= 0) unnamed.Close();  // no /proc to link it through
-    error = FillAndRename(folder.get(), name, old, bytes);
+    error = FillAndRename(folder.get(), name, old, content);
   }
   // A file the user may write in a folder they may not is written as the shell would: in place.
-  if (old != nullptr && (error == EACCES || error == EPERM)) return WriteInPlace(path, bytes);
+  if (old != nullptr && (error == EACCES || error == EPERM)) return WriteInPlace(path, content);
   return error;
 }
 
-int Write(const std::string& path, std::span<const std::uint8_t> bytes) {
+int Write(const std::string& path, const Content& content) {
   Target target;
   if (const int error = Resolve(path, target)) return error;
-  if (target.descriptor) return WriteAll(*target.descriptor, bytes) ? 0 : errno;
+  if (target.descriptor) return Emit(*target.descriptor, content);
   if (NameOf(target.path).empty()) return EISDIR;
   struct stat status {};
   if (::stat(target.path.c_str(), &status) != 0) {
-    return errno == ENOENT ? Replace(target.path, nullptr, bytes) : errno;
+    return errno == ENOENT ? Replace(target.path, nullptr, content) : errno;
   }
   if (S_ISDIR(status.st_mode)) return EISDIR;
-  if (!S_ISREG(status.st_mode)) return WriteToExisting(target.path, bytes);
+  if (!S_ISREG(status.st_mode)) return WriteToExisting(target.path, content);
   if (::access(target.path.c_str(), W_OK) != 0) return errno;
   // Renaming would split the links: the other names would keep the old contents.
-  if (status.st_nlink > 1) return WriteInPlace(target.path, bytes);
-  return Replace(target.path, &status, bytes);
+  if (status.st_nlink > 1) return WriteInPlace(target.path, content);
+  return Replace(target.path, &status, content);
 }
 
 }  // namespace
@@ -313,9 +344,40 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
   return true;
 }
 
-platform::Result<> WriteFileWhole(const std::string& path, std::span<const std::uint8_t> bytes) {
+bool LeadsToTerminal(const std::string& path) {
+  Target target;
+  if (Resolve(path, target) != 0) return false;  // the write reports it
+  if (target.descriptor) return ::isatty(*target.descriptor) == 1;
+  struct stat status {};
+  if (::stat(target.path.c_str(), &status) != 0 || !S_ISCHR(status.st_mode)) return false;
+  const os::FileDescriptor device(
+      ::open(target.path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  return device.get() >= 0 && ::isatty(device.get()) == 1;
+}
+
+platform::Result<> WriteFileWhole(const std::string& path, const Producer& produce) {
   const FileSizeLimitFails limited;
-  if (const int problem = Write(path, bytes)) return Failure(path, problem);
+  if (const int problem = Write(path, {std::nullopt, produce})) return Failure(path, problem);
+  return platform::Done{};
+}
+
+platform::Result<> WriteFileWhole(const std::string& path, std::span<const std::uint8_t> bytes) {
+  const Producer whole = [bytes](const Piece& write) {
+    write({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+  };
+  const FileSizeLimitFails limited;
+  if (const int problem = Write(path, {bytes.size(), whole})) return Failure(path, problem);
+  return platform::Done{};
+}
+
+platform::Result<> WriteStandardOutput(const Producer& produce) {
+  bool failed = false;
+  produce([&](std::string_view piece) {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(piece.data());
+    failed = failed || !WriteAll(STDOUT_FILENO, {data, piece.size()});
+    return !failed;
+  });
+  if (failed) return Failure("standard output", errno);
   return platform::Done{};
 }
 

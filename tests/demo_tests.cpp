@@ -64,13 +64,31 @@ TEST_F(GreyRampTest, ReachesTheDacEvenWhenInitGraphFailed) {
   EXPECT_EXIT(DrawSampleLines(), ::testing::ExitedWithCode(1), std::string("^") + "BGI Error");
 }
 
-TEST(DemoProcessTest, WithoutAnyDisplayEndsOnTheGuard) {
-  const test::ProcessResult result = test::RunProcess({test::DemoPath(), "ignored", "--arguments"},
-                                                      {"DISPLAY", "WAYLAND_DISPLAY"});
-  EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(result.out, "");
-  ASSERT_GE(result.err.size(), std::string(GuardLine).size());
-  EXPECT_EQ(result.err.substr(result.err.size() - std::string(GuardLine).size()), GuardLine);
+// Whatever desktop the environment names and cannot be reached, standard error holds the
+// program's own two lines only: why no display opened, then the guard.
+TEST(DemoProcessTest, WithoutAnyDisplayEndsOnTheGuardInItsOwnWords) {
+  const std::vector<std::vector<std::string>> environments = {
+      {},
+      {"DISPLAY=:77"},
+      {"WAYLAND_DISPLAY=nowhere"},
+      {"DISPLAY=:77", "WAYLAND_DISPLAY=nowhere"},
+      {"DISPLAY=:77", "WAYLAND_DISPLAY=nowhere", "XDG_RUNTIME_DIR=/nonexistent"},
+  };
+  for (const std::vector<std::string>& set : environments) {
+    std::vector<std::string> argv = {"/usr/bin/env",    "-u", "DISPLAY",        "-u",
+                                     "WAYLAND_DISPLAY", "-u", "XDG_RUNTIME_DIR"};
+    argv.insert(argv.end(), set.begin(), set.end());
+    argv.insert(argv.end(), {test::DemoPath(), "ignored", "--arguments"});
+    const test::ProcessResult result = test::RunProcess(argv);
+    const std::string shown = set.empty() ? "no desktop" : set.back();
+    EXPECT_EQ(result.exitStatus, 1) << shown;
+    EXPECT_EQ(result.out, "") << shown;
+    const std::size_t firstEnd = result.err.find('\n');
+    ASSERT_NE(firstEnd, std::string::npos) << shown;
+    EXPECT_EQ(result.err.rfind("varnok52-demo: no display: ", 0), 0u)
+        << shown << ": " << result.err;
+    EXPECT_EQ(result.err.substr(firstEnd + 1), GuardLine) << shown << ": " << result.err;
+  }
 }
 
 TEST(DemoProcessTest, DamagedDriverEndsSilentlyWithStatusZero) {

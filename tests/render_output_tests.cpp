@@ -505,6 +505,11 @@ TEST(RenderOutputTest, CharactersWithoutGlyphAreNamedOnceUnlessQuiet) {
       {"\xE2\x82\xAC"
        "5",
        "5", "no glyph for '\xE2\x82\xAC' (skipped)"},
+      // C1 controls, DEL, ESC and a backslash are shown escaped, never sent to the terminal.
+      {"A\xC2\x9B"
+       "2J\x7F\x1B"
+       "B\\\xC2\x85",
+       "A2JB", "no glyph for '\\u009b' '\\x7f' '\\x1b' '\\\\' '\\u0085' (skipped)"},
       {"Plain Text 42", "Plain Text 42", ""},
       // A carriage return before a newline ends the line with it; alone it is a character.
       {"A\r\nB", "A\nB", ""},

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -165,6 +166,34 @@ TEST(ToolErrorTest, EachIsOneLineWithTheRightStatusAndLeavesNoFile) {
       {{"export", "-o", "OUT", "extra"},
        2,
        "export: unexpected argument \"extra\" (it takes none)"},
+      // Control bytes in what is echoed: escaped, so the line is one line and no sequence.
+      {{"render", "--size", "\x1b]2;PWNED\a10", "HI"},
+       2,
+       "--size: expected WxH, each 1 to 8192, got \"\\x1b]2;PWNED\\x0710\""},
+      {{"render", "--colour", "1\n2", "HI"}, 2, "--colour: expected " + int16 + ", got \"1\\n2\""},
+      {{"render", "--palette",
+        "\xC2\x9B"
+        "31m",
+        "HI"},
+       2,
+       "--palette: expected grey or vga, got \"\\u009b31m\""},
+      {{"render", "--ink", "#\x7f\xff\xC3(\\", "HI"},
+       2,
+       "--ink: expected a colour as #RRGGBB, got \"#\\x7f\\xff\\xc3(\\\\\""},
+      {{"render", "--format", "t\rxt\tz", "HI"},
+       2,
+       "--format: expected png, txt, ansi or svg, got \"t\\rxt\\tz\""},
+      {{"render", "--\x1b[2J", "HI"},
+       2,
+       "render: unknown option --\\x1b[2J (see 'varnok52 help render')"},
+      {{"\x1b[2Jpaint"}, 2, "unknown command \"\\x1b[2Jpaint\" (try 'varnok52 help')"},
+      {{"sheet",
+        "\xC2\x9D"
+        "0;x\a",
+        "-o", "OUT"},
+       2,
+       "sheet: unexpected argument \"\\u009d0;x\\x07\" (it takes none)"},
+      {{"render", "-o", "MISSING/\x1b]2;T\a", "HI"}, 1, ""},
       // Failures of the work itself.
       {{"render", "-o", "MISSING/x.png", "HI"}, 1, ""},
       {{"render", "-o", "/dev/full", "HI"}, 1, "cannot write /dev/full: No space left on device"},
@@ -195,7 +224,7 @@ TEST(ToolErrorTest, EachIsOneLineWithTheRightStatusAndLeavesNoFile) {
       if (arg == "OUT")
         argv.push_back(directory.path() + "/out");
       else if (arg.starts_with("MISSING/"))
-        argv.push_back(directory.path() + "/missing/x");
+        argv.push_back(directory.path() + "/missing/" + arg.substr(8));
       else
         argv.push_back(arg);
       shown += " " + arg.substr(0, 20);
@@ -206,6 +235,9 @@ TEST(ToolErrorTest, EachIsOneLineWithTheRightStatusAndLeavesNoFile) {
     ASSERT_FALSE(result.err.empty()) << shown;
     EXPECT_EQ(result.err.rfind("varnok52: ", 0), 0u) << shown << ": " << result.err;
     EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << shown << ": " << result.err;
+    const auto control = [](unsigned char byte) { return byte < 0x20 || byte == 0x7F; };
+    EXPECT_EQ(std::count_if(result.err.begin(), result.err.end(), control), 1) << shown;
+    EXPECT_EQ(result.err.find("\xC2\x9B"), std::string::npos) << shown;
     if (!c.message.empty()) {
       EXPECT_EQ(result.err, "varnok52: " + c.message + "\n") << shown;
     }
@@ -222,7 +254,8 @@ TEST(ToolErrorTest, TerminalsGetNeitherAskedForTextNorSentAPng) {
       test::RunToolOnTerminal({"render", "--format", "png", "HI"}, STDOUT_FILENO);
   EXPECT_EQ(png.exitStatus, 2);
   EXPECT_EQ(png.out, "");
-  EXPECT_EQ(png.err, "varnok52: --format png: standard output is a terminal (give -o FILE)\n");
+  EXPECT_EQ(png.err,
+            "varnok52: standard output is a terminal: write the PNG to a file, or redirect it\n");
 }
 
 TEST(ToolErrorTest, HelpFitsEightyColumnsAndNamesEveryOption) {

@@ -1,6 +1,9 @@
 #include "tools/command_line.h"
 
+#include <unistd.h>
+
 #include <charconv>
+#include <cstdio>
 #include <limits>
 #include <optional>
 
@@ -35,6 +38,48 @@ Option FlagOption(std::vector<std::string> names, std::string help, std::functio
             set();
             return true;
           }};
+}
+
+std::string Printable(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  const auto escape = [&](const char* format, unsigned value) {
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    shown += buffer;
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      ++i;
+      if (byte == '\\') {
+        shown += "\\\\";
+      } else if (byte == '\n') {
+        shown += "\\n";
+      } else if (byte == '\t') {
+        shown += "\\t";
+      } else if (byte == '\r') {
+        shown += "\\r";
+      } else if (byte < 0x20 || byte == 0x7F) {
+        escape("\\x%02x", byte);
+      } else {
+        shown += static_cast<char>(byte);
+      }
+      continue;
+    }
+    const std::size_t length = Utf8Length(text.substr(i));
+    if (length == 0) {
+      escape("\\x%02x", byte);
+      ++i;
+    } else if (byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
+      escape("\\u%04x", static_cast<unsigned char>(text[i + 1]));  // C1: U+0080 to U+009F
+      i += length;
+    } else {
+      shown.append(text.substr(i, length));
+      i += length;
+    }
+  }
+  return shown;
 }
 
 ValueKind<std::int16_t> Int16Value(std::string name) {
@@ -106,6 +151,19 @@ std::string ChoiceList(const std::vector<std::string>& names) {
     joined += names[i];
   }
   return joined;
+}
+
+void RefuseTerminal(const std::string& path, std::string_view what) {
+  if (path == "-" ? isatty(STDOUT_FILENO) == 1 : output::LeadsToTerminal(path)) {
+    throw UsageError((path == "-" ? std::string("standard output") : path) +
+                     " is a terminal: write the " + std::string(what) +
+                     " to a file, or redirect it");
+  }
+}
+
+void WriteOutput(const std::string& path, const output::Producer& produce) {
+  Succeeded(path == "-" ? output::WriteStandardOutput(produce)
+                        : output::WriteFileWhole(path, produce));
 }
 
 void WriteOutput(const std::string& path, std::span<const std::uint8_t> bytes) {

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/output_file.h"
 #include "platform/result.h"
 #include "tools/command_parser.h"
 #include "tools/text_picture.h"
@@ -76,6 +77,11 @@ ValueKind<std::int16_t> Int16Value(std::string name = "N");
 // A whole number from `least` to `most`.
 ValueKind<int> RangeValue(int least, int most);
 
+// `text` as a terminal shows it on one line without acting on any of it: control characters (C0,
+// DEL and C1) and bytes that are no UTF-8 escaped as \n, \t, \r, \xNN or \u0080 to \u009f, and a
+// backslash doubled. Every message the tool writes passes through it once.
+std::string Printable(std::string_view text);
+
 // "X,Y", both signed 16-bit.
 ValueKind<Point16> PointValue();
 
@@ -104,7 +110,13 @@ ValueKind<T> ChoiceValue(std::vector<std::pair<std::string, T>> choices, std::st
           }};
 }
 
+// A UsageError when `path` ("-": standard output) would put the binary `what` ("PNG", "ttf
+// font") on a terminal, whatever name leads there: it would show as control bytes.
+void RefuseTerminal(const std::string& path, std::string_view what);
+
 // `bytes` to `path` whole or not at all; "-" is standard output. A Failure when that fails.
 void WriteOutput(const std::string& path, std::span<const std::uint8_t> bytes);
+// The same with the output made while it is written (output::Producer), never held whole.
+void WriteOutput(const std::string& path, const output::Producer& produce);
 
 }  // namespace tools

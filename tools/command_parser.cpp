@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <set>
 
+#include "platform/out_of_memory.h"
 #include "tools/command_line.h"
 
 namespace tools {
@@ -213,7 +215,7 @@ int Run(const Command& command, const std::vector<std::string>& args,
 }
 
 int Report(const std::string& message, int status) {
-  std::fprintf(stderr, "varnok52: %s\n", message.c_str());
+  std::fprintf(stderr, "varnok52: %s\n", Printable(message).c_str());
   return status;
 }
 
@@ -221,8 +223,9 @@ int Report(const std::string& message, int status) {
 
 int RunCommandLine(int argc, char** argv, const std::vector<Command>& commands,
                    const std::string& version) {
-  const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+  os::EndOnOutOfMemory();  // for threads; the main thread's failures are caught below
   try {
+    const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
     if (args.empty()) throw UsageError("no command given (try 'varnok52 help')");
     const std::string& first = args[0];
     if (first == "-h" || first == "--help") return Print(ToolHelp(commands));
@@ -236,6 +239,10 @@ int RunCommandLine(int argc, char** argv, const std::vector<Command>& commands,
     return Report(error.what(), UsageStatus);
   } catch (const Failure& error) {
     return Report(error.what(), FailureStatus);
+  } catch (const std::bad_alloc&) {
+    // Unwound to here: a terminal taken over is given back, no output file was touched.
+    os::ReportOutOfMemory("varnok52", "the output");
+    return FailureStatus;
   }
 }
 

@@ -1,7 +1,5 @@
 #include "tools/export_font.h"
 
-#include <unistd.h>
-
 #include <memory>
 #include <utility>
 #include <vector>
@@ -53,10 +51,7 @@ void Export(const ExportArguments& arguments) {
   const FontFile& file = *arguments.file;
   // The binary formats would fill the terminal with control bytes.
   const bool text = file.format == "bdf" || file.format == "flf" || file.format == "tlf";
-  if (arguments.output == "-" && !text && isatty(STDOUT_FILENO)) {
-    throw UsageError("standard output is a terminal: give -o FILE for the " +
-                     std::string(file.format) + " font, or redirect it");
-  }
+  if (!text) RefuseTerminal(arguments.output, std::string(file.format) + " font");
   WriteOutput(arguments.output, file.bytes);
 }
 

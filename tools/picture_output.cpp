@@ -2,9 +2,8 @@
 
 #include <unistd.h>
 
-#include <vector>
-
 #include "platform/devices/terminal/terminal.h"
+#include "platform/out_of_memory.h"
 #include "platform/png/palette_png.h"
 #include "tools/command_line.h"
 #include "tools/text_formats.h"
@@ -12,23 +11,23 @@
 namespace tools {
 namespace {
 
-std::vector<std::uint8_t> Bytes(const std::string& text) {
-  return {text.begin(), text.end()};
-}
-
-std::vector<std::uint8_t> Encoded(const TextPicture& picture, Format format) {
-  switch (format) {
-    case Format::Txt:
-      return Bytes(TextArt(picture));
-    case Format::Ansi:
-      return Bytes(AnsiArt(picture));
-    case Format::Svg:
-      return Bytes(Svg(picture));
-    case Format::Png:
-      break;
+// The picture in `format` to `path`: text art and SVG made while they are written, so memory
+// stays near the picture's own size however long the output is.
+void WriteEncoded(const TextPicture& picture, Format format, const std::string& path) {
+  const os::Making making(format == Format::Png   ? "the PNG"
+                          : format == Format::Svg ? "the SVG"
+                                                  : "the text art");
+  if (format == Format::Png) {
+    WriteOutput(path, Succeeded(png::EncodePalettePng(ScaledPixels(picture), picture.palette,
+                                                      picture.transparentBackground)));
+    return;
   }
-  return Succeeded(
-      png::EncodePalettePng(ScaledPixels(picture), picture.palette, picture.transparentBackground));
+  const auto writer = format == Format::Txt    ? WriteTextArt
+                      : format == Format::Ansi ? WriteAnsiArt
+                                               : WriteSvg;
+  WriteOutput(path, [&](const output::Piece& write) {
+    writer(picture, [&](std::string_view piece) { write(piece); });
+  });
 }
 
 }  // namespace
@@ -40,24 +39,21 @@ ValueKind<Format> PictureFormatValue() {
 
 PictureOutput::PictureOutput(const std::optional<std::string>& output, std::optional<Format> format)
     : output_(output), format_(format) {
+  shownOnTerminal_ = !output_ && !format_ && isatty(STDOUT_FILENO);
   // A PNG is never sent to a terminal.
-  const bool toTerminal = !output_ && isatty(STDOUT_FILENO);
-  if (toTerminal && format_ == Format::Png) {
-    throw UsageError("--format png: standard output is a terminal (give -o FILE)");
-  }
-  shownOnTerminal_ = toTerminal && !format_;
+  if (!shownOnTerminal_ && chosen() == Format::Png) RefuseTerminal(output_.value_or("-"), "PNG");
 }
 
 void PictureOutput::Write(const TextPicture& picture,
                           std::optional<terminal::TerminalMode> mode) const {
   if (shownOnTerminal_) {
+    const os::Making making("the picture for the terminal");
     Succeeded(terminal::ShowPictureInTerminal(picture.canvas, picture.palette, mode,
                                               picture.transparentBackground,
                                               {.bannerScale = picture.scale}));
     return;
   }
-  const Format chosen = format_.value_or(output_ ? Format::Png : Format::Txt);
-  WriteOutput(output_.value_or("-"), Encoded(picture, chosen));
+  WriteEncoded(picture, chosen(), output_.value_or("-"));
 }
 
 }  // namespace tools

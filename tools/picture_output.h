@@ -18,8 +18,8 @@ enum class Format { Png, Txt, Ansi, Svg };
 // The formats by name, for --format.
 ValueKind<Format> PictureFormatValue();
 
-// Where the picture goes, checked before anything is drawn: a UsageError when a PNG is asked for
-// on a terminal.
+// Where the picture goes, checked before anything is drawn: a UsageError when a PNG would reach
+// a terminal, whatever name leads there.
 struct PictureOutput {
   PictureOutput(const std::optional<std::string>& output, std::optional<Format> format);
 
@@ -31,6 +31,9 @@ struct PictureOutput {
   void Write(const TextPicture& picture, std::optional<terminal::TerminalMode> mode) const;
 
  private:
+  // The format written where the picture is not shown on a terminal: png with -o, else txt.
+  Format chosen() const { return format_.value_or(output_ ? Format::Png : Format::Txt); }
+
   std::optional<std::string> output_;
   std::optional<Format> format_;
   bool shownOnTerminal_ = false;

@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "platform/devices/terminal/terminal.h"
+#include "platform/out_of_memory.h"
 #include "tools/command_line.h"
 #include "tools/text_layout.h"
 
@@ -41,53 +43,64 @@ ValueKind<terminal::TerminalMode> TerminalModeValue() {
 // The widest a text may be wrapped to: as many columns as the largest scaled picture has.
 constexpr int MaxWrapWidth = MaxCanvasSide * MaxScale;
 
-// All of standard input.
-std::string ReadStandardInput() {
+// All of standard input. Without a canvas size, the lines are placed as they come: as soon as
+// they would make the fitted canvas too tall, the text is refused, before more of it is held.
+std::string ReadStandardInput(const TextOptions& options) {
+  const os::Making making("the text read from standard input");
   std::string text;
+  std::int16_t top = options.at.y;
+  // A line starts once something follows a break: the final newline is dropped.
+  const auto startLine = [&] {
+    top = NextLineTop(top, options.lineGap);
+    if (!options.size && top + GlyphRows > MaxCanvasSide) {
+      throw UsageError("the text on standard input needs a canvas more than " +
+                       std::to_string(MaxCanvasSide) + " rows high (give --size to clip it)");
+    }
+  };
+  bool lineBroken = false;
   char buffer[65536];
   for (;;) {
     const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
     if (got == 0) return text;
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) throw Failure(std::string("cannot read standard input: ") + std::strerror(errno));
-    text.append(buffer, static_cast<std::size_t>(got));
+    const std::string_view block(buffer, static_cast<std::size_t>(got));
+    if (std::exchange(lineBroken, false)) startLine();
+    for (std::size_t at = 0; (at = block.find('\n', at)) != block.npos; ++at) {
+      if (at + 1 < block.size()) {
+        startLine();
+      } else {
+        lineBroken = true;
+      }
+    }
+    text.append(block);
   }
 }
 
-// "\r\n" ends a line as "\n" does, so that text from other systems draws no stray '\r'.
-std::string WithNewlines(const std::string& text) {
-  std::string lines;
+// "\r\n" ends a line as "\n" does, so that text from other systems draws no stray '\r'. In place,
+// so that a text as large as memory allows is not held twice.
+std::string WithNewlines(std::string text) {
+  std::size_t kept = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    lines += text[i];
+    text[kept++] = text[i];
   }
-  return lines;
+  text.resize(kept);
+  return text;
 }
 
-std::string TextToDraw(const std::vector<std::string>& operands) {
+std::string TextToDraw(const std::vector<std::string>& operands, const TextOptions& options) {
   if (operands.empty()) {
     if (isatty(STDIN_FILENO)) {
       throw UsageError("render: expected TEXT, or text piped to standard input");
     }
-    std::string text = WithNewlines(ReadStandardInput());
+    std::string text = WithNewlines(ReadStandardInput(options));
     if (text.ends_with('\n')) text.pop_back();
     return text;
   }
   std::string text = operands[0];
   for (std::size_t i = 1; i < operands.size(); ++i) text += " " + operands[i];
-  return WithNewlines(text);
-}
-
-// A character as the skipped-characters notice names it: itself in quotes, or an escape for a
-// control character or a byte that is no UTF-8.
-std::string Named(const std::string& character) {
-  const auto byte = static_cast<unsigned char>(character[0]);
-  if (character.size() > 1 || (byte >= 0x20 && byte < 0x7F)) return "'" + character + "'";
-  if (byte == '\t') return "'\\t'";
-  if (byte == '\r') return "'\\r'";
-  char escape[8];
-  std::snprintf(escape, sizeof escape, "'\\x%02x'", byte);
-  return escape;
+  return WithNewlines(std::move(text));
 }
 
 }  // namespace
@@ -178,11 +191,11 @@ Command RenderCommand() {
 
 void Render(const RenderArguments& arguments, const std::vector<std::string>& text) {
   const PictureOutput output(arguments.output, arguments.format);
-  std::string drawn = TextToDraw(text);
+  const TextOptions& options = arguments.text;
+  std::string drawn = TextToDraw(text, options);
   // Wrapped in the picture's own pixels: a column is one at --scale 1.
   std::optional<int> columns = arguments.width;
   if (!columns && output.toStandardOutput()) columns = terminal::TerminalColumns();
-  const TextOptions& options = arguments.text;
   if (columns) {
     const std::vector<std::string> lines =
         WrapText(drawn, std::max(1, *columns / options.scale), options.at.x, options.spacing);
@@ -191,13 +204,17 @@ void Render(const RenderArguments& arguments, const std::vector<std::string>& te
   }
 
   std::string error;
-  const std::optional<TextPicture> picture = DrawTextPicture(drawn, options, error);
+  std::optional<TextPicture> picture;
+  {
+    const os::Making making("the picture of the text");
+    picture = DrawTextPicture(drawn, options, error);
+  }
   if (!picture) throw UsageError(error);
   if (!arguments.quiet) {
     const std::vector<std::string> missing = CharactersWithoutGlyph(drawn);
     if (!missing.empty()) {
       std::string names;
-      for (const std::string& character : missing) names += " " + Named(character);
+      for (const std::string& character : missing) names += " '" + Printable(character) + "'";
       std::fprintf(stderr, "varnok52: no glyph for%s (skipped)\n", names.c_str());
     }
   }

@@ -42,8 +42,7 @@ std::string Hex(vga::Rgb8 colour) {
 
 }  // namespace
 
-std::string TextArt(const TextPicture& picture) {
-  std::string art;
+void WriteTextArt(const TextPicture& picture, const TextSink& write) {
   ForEachCellLine(picture, [&](const std::vector<Cell>& cells) {
     std::string line;
     std::size_t kept = 0;  // bytes up to the last non-space
@@ -53,12 +52,12 @@ std::string TextArt(const TextPicture& picture) {
       line += terminal::HalfBlock(upper, lower);
       if (upper || lower) kept = line.size();
     }
-    art += line.substr(0, kept) + "\n";
+    line.resize(kept);
+    write(line += "\n");
   });
-  return art;
 }
 
-std::string AnsiArt(const TextPicture& picture) {
+void WriteAnsiArt(const TextPicture& picture, const TextSink& write) {
   // The colour a pixel shows, or none where the terminal's own background is to show.
   const auto shown = [&](std::optional<std::uint8_t> index) -> std::optional<int> {
     if (!index || (*index == 0 && picture.transparentBackground)) return std::nullopt;
@@ -81,11 +80,11 @@ std::string AnsiArt(const TextPicture& picture) {
       }
     }
     writer.EndRow("\n");
+    write(writer.TakeRows());
   });
-  return std::move(writer.bytes());
 }
 
-std::string Svg(const TextPicture& picture) {
+void WriteSvg(const TextPicture& picture, const TextSink& write) {
   const vga::Framebuffer& canvas = picture.canvas;
   const int scale = picture.scale;
   const std::string width = std::to_string(canvas.width * scale);
@@ -94,6 +93,8 @@ std::string Svg(const TextPicture& picture) {
   svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width + "\" height=\"" + height +
          "\" viewBox=\"0 0 " + width + " " + height + "\" shape-rendering=\"crispEdges\">\n";
   for (int y = 0; y < canvas.height; ++y) {
+    write(svg);  // a row at a time
+    svg.clear();
     for (int x = 0; x < canvas.width;) {
       const std::uint8_t index = vga::PixelAt(canvas, x, y);
       const vga::Rgb8 colour = picture.palette[index];
@@ -110,7 +111,25 @@ std::string Svg(const TextPicture& picture) {
       x = end;
     }
   }
-  return svg + "</svg>\n";
+  write(svg += "</svg>\n");
+}
+
+std::string TextArt(const TextPicture& picture) {
+  std::string art;
+  WriteTextArt(picture, [&](std::string_view piece) { art += piece; });
+  return art;
+}
+
+std::string AnsiArt(const TextPicture& picture) {
+  std::string art;
+  WriteAnsiArt(picture, [&](std::string_view piece) { art += piece; });
+  return art;
+}
+
+std::string Svg(const TextPicture& picture) {
+  std::string svg;
+  WriteSvg(picture, [&](std::string_view piece) { svg += piece; });
+  return svg;
 }
 
 }  // namespace tools

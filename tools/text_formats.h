@@ -1,7 +1,9 @@
 // A text picture as text art and as SVG, the forms besides the PNG that `render` writes.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "tools/text_picture.h"
 
@@ -20,5 +22,12 @@ std::string AnsiArt(const TextPicture& picture);
 // SVG of the picture's size times its scale: one rectangle per horizontal run of one colour,
 // crisp edges, the palette's sRGB colours; the transparent background has none.
 std::string Svg(const TextPicture& picture);
+
+// Each of them piece by piece (a line or a row of the picture at a time), so that the whole
+// output is never held.
+using TextSink = std::function<void(std::string_view)>;
+void WriteTextArt(const TextPicture& picture, const TextSink& write);
+void WriteAnsiArt(const TextPicture& picture, const TextSink& write);
+void WriteSvg(const TextPicture& picture, const TextSink& write);
 
 }  // namespace tools

@@ -28,7 +28,7 @@ std::vector<std::int16_t> LineTops(std::size_t count, std::int16_t firstTop, std
   std::int16_t top = firstTop;
   for (std::size_t i = 0; i < count; ++i) {
     tops.push_back(top);
-    top = static_cast<std::int16_t>(top + GlyphRows + lineGap);
+    top = NextLineTop(top, lineGap);
   }
   return tops;
 }
@@ -113,7 +113,12 @@ vga::ScreenPalette WithInk(vga::ScreenPalette palette, Palette kind, vga::Rgb8 i
   return palette;
 }
 
-// The length of the well-formed UTF-8 sequence at the start of `text`, or 0.
+}  // namespace
+
+std::int16_t NextLineTop(std::int16_t top, std::int16_t lineGap) {
+  return static_cast<std::int16_t>(top + GlyphRows + lineGap);
+}
+
 std::size_t Utf8Length(std::string_view text) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(0);
@@ -139,8 +144,6 @@ std::size_t Utf8Length(std::string_view text) {
   }
   return length;
 }
-
-}  // namespace
 
 std::optional<TextPicture> DrawTextPicture(std::string_view text, const TextOptions& options,
                                            std::string& error) {
@@ -203,16 +206,26 @@ vga::Framebuffer ScaledPixels(const TextPicture& picture) {
 }
 
 std::vector<std::string> CharactersWithoutGlyph(std::string_view text) {
+  // One bit per code point and then one per byte that is no UTF-8, so each character is looked
+  // up in constant time however many distinct ones the text has.
+  constexpr std::size_t CodePoints = 0x110000;
+  std::vector<bool> seen(CodePoints + 256);
   std::vector<std::string> missing;
   for (std::size_t i = 0; i < text.size();) {
     const auto byte = static_cast<unsigned char>(text[i]);
-    const std::size_t length = std::max<std::size_t>(1, Utf8Length(text.substr(i)));
-    const std::string character(text.substr(i, length));
-    i += length;
-    if (byte == ' ' || byte == '\n' || GlyphIndex(byte)) continue;
-    if (std::find(missing.begin(), missing.end(), character) == missing.end()) {
-      missing.push_back(character);
+    const std::size_t length = Utf8Length(text.substr(i));
+    std::size_t slot = CodePoints + byte;
+    if (length > 0) {
+      slot = byte & (0x7Fu >> length);
+      for (std::size_t k = 1; k < length; ++k) {
+        slot = slot << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
+      }
     }
+    const std::string_view character = text.substr(i, std::max<std::size_t>(1, length));
+    i += character.size();
+    if (byte == ' ' || byte == '\n' || GlyphIndex(byte) || seen[slot]) continue;
+    seen[slot] = true;
+    missing.emplace_back(character);
   }
   return missing;
 }

@@ -68,6 +68,12 @@ CanvasSize TextExtent(std::string_view text, const TextOptions& options);
 // The picture with every canvas pixel repeated scale x scale times.
 vga::Framebuffer ScaledPixels(const TextPicture& picture);
 
+// The top row of the line after one whose top is `top`: 15 + lineGap rows lower, 16-bit.
+std::int16_t NextLineTop(std::int16_t top, std::int16_t lineGap);
+
+// The length of the well-formed UTF-8 sequence at the start of `text`, or 0.
+std::size_t Utf8Length(std::string_view text);
+
 // The characters of `text` the font draws nothing for (spaces and line breaks move the pen and
 // are not among them), each once in order of first appearance: a UTF-8 sequence as one
 // character, any other byte on its own.

@@ -4,6 +4,7 @@
 
 #include "demo/demo.h"
 #include "platform/library.h"
+#include "platform/out_of_memory.h"
 #include "platform/png/palette_png.h"
 #include "platform/system.h"
 #include "tools/command_line.h"
@@ -18,12 +19,14 @@ namespace {
 // ("-": standard output) and the demo ends as it does after its key.
 [[noreturn]] void Screenshot(const std::string& path) {
   if (path.empty()) throw tools::UsageError("screenshot: expected a file name for FILE");
+  tools::RefuseTerminal(path, "PNG");
   bgi::UseHeadlessCanvas(vga::ScreenWidth, vga::ScreenHeight, [path](const vga::Adapter& adapter) {
+    const os::Making making("the PNG");
     try {
       tools::WriteOutput(path, tools::Succeeded(png::EncodePalettePng(
                                    adapter.framebuffer, vga::CurrentScreenPalette(adapter))));
     } catch (const tools::Failure& failure) {
-      std::fprintf(stderr, "varnok52: %s\n", failure.what());
+      std::fprintf(stderr, "varnok52: %s\n", tools::Printable(failure.what()).c_str());
       ExitProgram(tools::FailureStatus);
     }
   });

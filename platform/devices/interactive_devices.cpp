@@ -7,6 +7,7 @@
 #else
 #include "platform/console_break.h"
 #include "platform/devices/terminal/terminal.h"
+#include "platform/out_of_memory.h"
 #endif
 #ifdef VARNOK52_HAVE_WINDOW
 #include "platform/devices/window/window.h"
@@ -21,6 +22,8 @@ namespace {
 // SIGINT while the program sets up is kept for the key wait instead of killing it. (The page's
 // keyboard is listened to from the moment the program's script loads.)
 const bool breakHandlerInstalled = (console::InstallBreakHandler(), true);
+// Out of memory anywhere: the screen is given back before the one line that says so.
+const bool outOfMemoryHandled = (os::EndOnOutOfMemory(), true);
 
 }  // namespace
 #endif

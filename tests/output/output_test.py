@@ -64,7 +64,8 @@ def check_folder(case, folder):
             continue
         with open(path, "rb") as f:
             data = f.read()
-        shown = "the export" if content == NEW else repr(content)
+        shown = {NEW: "the export", b"first\n" + NEW: "a line and the export"}.get(
+            content, repr(content))
         checks.expect(data == content, f"{case.name}: {name} holds {shown}",
                       f"got {len(data)} bytes starting {data[:20]!r}")
         checks.expect(stat.S_IMODE(info.st_mode) == mode, f"{case.name}: {name} is {mode:o}",
@@ -160,6 +161,19 @@ def target_cases():
         Case("link to /dev/stdout under >>", "$T export -o out >> log",
              "printf 'first\\n' > log; ln -s /dev/stdout out", files={"log": (appended, 0o644)},
              links={"out": "/dev/stdout"}),
+        # Every spelling of a descriptor of the tool's is that descriptor, as the shell has it.
+        *(Case(f"{spelling} under {redirect}", f"d=$PWD; {setup}exec $T export -o {spelling} "
+               f"{redirect} \"$d/log\"", "printf 'first\\n' > log; ln -s /proc/self/fd/1 fd1",
+               files={"log": (NEW if redirect == ">" else appended, 0o644)},
+               links={"fd1": "/proc/self/fd/1"})
+          for spelling, setup in (("/dev/fd//1", ""), ("//dev/fd/1", ""), ("/dev/./fd/1", ""),
+                                  ("/proc/thread-self/fd/1", ""), ("/proc/$$/fd/1", ""),
+                                  ("/proc/self/fd/../fd/1", ""), ("1", "cd /dev/fd; "),
+                                  ("fd1", ""))
+          for redirect in (">", ">>")),
+        Case("deleted file behind /proc/thread-self/fd/3",
+             "exec 3>> f; rm f; $T export -o /proc/thread-self/fd/3 && cat /dev/fd/3 > got",
+             "printf 'first\\n' > f", files={"got": (appended, 0o644)}),
         # In a /dev of its own: a faulty tool would replace the machine's /dev/stdout.
         Case("/dev/stdout closed, as root", "mount -t tmpfs none /dev; "
              "ln -s /proc/self/fd/1 /dev/stdout; $T export -o /dev/stdout >&-; s=$?; "

@@ -1,24 +1,28 @@
 #!/usr/bin/env python3
 """varnok52-demo and `varnok52 render` on a pseudo-terminal that is their controlling terminal,
 with this script as the terminal: what the shell gets afterwards, the console's break racing a
-key, crash signals, signals ignored on entry and stop/continue bursts. The terminal's settings
-must always end as they were.
+key, every signal that ends a program, binary output refused, the probe's deadline, memory
+limits, signals ignored on entry and stop/continue bursts. The terminal's settings must always end
+as they were.
 
-Usage: pty_test.py DEMO TOOL CASE    (CASE: input, break_race, crash, ignored, stop_burst)"""
+Usage: pty_test.py DEMO TOOL CASE    (CASE: input, break_race, fatal, binary, probe, memory,
+                                     ignored, stop_burst)"""
 import fcntl
 import os
 import resource
 import select
+import shlex
 import signal
 import struct
 import subprocess
 import sys
 import tempfile
 import termios
+import threading
 import time
 import tty
 
-from terminal_check import Checks, wait_for
+from terminal_check import FATAL_SIGNALS, Checks, require_tools, signal_name, wait_for
 
 DEMO, TOOL, CASE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
 PROBE_END = b"\x1b[c"
@@ -189,20 +193,179 @@ def break_race_case():
     checks.expect(wins == rounds, "the break wins every race with a key", f"{wins} of {rounds}")
 
 
-def crash_case():
-    """A crash signal restores the terminal, then the program dies by that very signal."""
-    for number in (signal.SIGSEGV, signal.SIGABRT, signal.SIGBUS, signal.SIGFPE, signal.SIGTRAP):
-        label = signal.Signals(number).name
-        run = Run([DEMO])
+LEAVE_SCREEN = b"\x1b[?1049l"
+
+
+def fatal_case():
+    """Every default-fatal signal, to the demo waiting for a key and to `render` waiting for its
+    probe's reply: the terminal is restored (settings, cursor, normal screen), then the program
+    dies by that very signal. SIGINT is the demo's break (status 255), not a death."""
+    for number in FATAL_SIGNALS:
+        for program, args in (("demo", [DEMO]), ("render", [TOOL, "render", "A"])):
+            label = f"{program} {signal_name(number)}"
+            run = Run(args)
+            try:
+                if program == "demo":
+                    run.answer_probe()
+                    checks.expect(wait_for(run.waiting_for_a_key), f"{label}: waits for a key")
+                else:
+                    checks.expect(run.read_until(PROBE_END), f"{label}: probes")
+                shown = len(run.output)
+                os.kill(run.process.pid, number)
+                status = run.finish()
+                wanted = 255 if (program, number) == ("demo", signal.SIGINT) else -number
+                checks.expect(status == wanted, f"{label}: status {wanted}", str(status))
+                checks.expect(run.restored(), f"{label}: settings as before")
+                if program == "demo":
+                    after = run.output[shown:]
+                    checks.expect(SHOW_CURSOR in after, f"{label}: cursor shown again")
+                    checks.expect(LEAVE_SCREEN in after, f"{label}: normal screen again")
+            finally:
+                run.close()
+
+
+def binary_case():
+    """Binary output is refused with one line and status 2 whenever it would reach the terminal,
+    whatever name leads there; the terminal gets no byte."""
+    commands = [("screenshot", ["screenshot", "NAME"], "PNG"),
+                ("render", ["render", "-o", "NAME", "HI"], "PNG"),
+                ("render --format png", ["render", "--format", "png", "-o", "NAME", "HI"], "PNG"),
+                ("sheet", ["sheet", "-o", "NAME"], "PNG")]
+    commands += [(f"export {f}", ["export", "--format", f, "-o", "NAME"], f"{f} font")
+                 for f in ("ttf", "woff2", "otb", "pcf")]
+    # (label, how the shell finds the name): the terminal's own device and a link to /dev/tty
+    names = [(n, f"t={n}") for n in ("-", "/dev/stdout", "/dev/fd//1", "/proc/thread-self/fd/1",
+                                     "/dev/tty")]
+    names += [("the pty's device", "t=$(tty)"), ("link to /dev/tty", "ln -s /dev/tty l; t=l")]
+    for label, args, what in commands:
+        for name, setup in names:
+            case = f"{label} to {name}"
+            words = " ".join('"$t"' if a == "NAME" else shlex.quote(a) for a in args)
+            run = Run(["sh", "-c", f'{setup}; exec "$0" {words}', TOOL])
+            try:
+                status = run.finish()
+                shown = {"-": "standard output", "the pty's device": os.ttyname(run.slave),
+                         "link to /dev/tty": "l"}.get(name, name)
+                line = f"varnok52: {shown} is a terminal: write the {what} to a file, or " \
+                       "redirect it\n"
+                checks.expect(status == 2, f"{case}: status 2", str(status))
+                checks.expect(run.stderr() == line, f"{case}: one line")
+                checks.expect(run.output == b"", f"{case}: nothing on the terminal",
+                              f"{len(run.output)} bytes")
+            finally:
+                run.close()
+
+
+def probe_case():
+    """The probe's deadline holds whatever the terminal sends: a reply trickling in, a byte every
+    50 ms for seconds, and a reply of a megabyte, read in blocks. What is left of a reply after
+    the deadline is no key: the demo still waits, the shell gets nothing."""
+    require_tools("strace")
+    trickled = b"\x1b[?62;" + b"1;" * 40 + b"4c"  # 4 s at 50 ms a byte
+
+    def trickle(run, data, sent):
+        for byte in data:
+            if run.process.poll() is not None:
+                return
+            os.write(run.master, bytes([byte]))
+            sent.append(byte)
+            time.sleep(0.05)
+
+    for program in ("render", "demo"):
+        label = f"{program}, trickled reply"
+        run = Run([TOOL, "render", "A"] if program == "render" else [DEMO])
         try:
-            run.answer_probe()
-            checks.expect(wait_for(run.waiting_for_a_key), f"{label}: waits for a key")
-            shown = len(run.output)
-            os.kill(run.process.pid, number)
-            status = run.finish()
-            checks.expect(status == -number, f"{label}: dies by the signal", str(status))
+            run.read_until(PROBE_END)
+            sent = []
+            writer = threading.Thread(target=trickle, args=(run, trickled, sent))
+            writer.start()
+            if program == "render":
+                status = run.finish(timeout=10)
+                writer.join()
+                checks.expect(status == 0, f"{label}: status 0", str(status))
+                checks.expect(len(sent) < len(trickled) / 2,
+                              f"{label}: ended while the reply was still coming",
+                              f"{len(sent)} of {len(trickled)} bytes sent")
+            else:
+                while writer.is_alive():
+                    run.read(0.05)
+                writer.join()
+                checks.expect(wait_for(run.waiting_for_a_key),
+                              f"{label}: the rest of the reply is no key")
+                run.type(b"k")
+                status = run.finish()
+                checks.expect(status == 0, f"{label}: ends on a key", str(status))
             checks.expect(run.restored(), f"{label}: settings as before")
-            checks.expect(SHOW_CURSOR in run.output[shown:], f"{label}: cursor shown again")
+            if program == "demo":
+                checks.expect(run.left_for_the_shell() == b"", f"{label}: the shell gets nothing")
+        finally:
+            run.close()
+
+    label = "render, a reply of 1 MB"
+    trace = tempfile.mktemp(prefix="varnok52-strace-")
+    run = Run(["strace", "-f", "-qq", "-e", "trace=read", "-o", trace, TOOL, "render", "A"])
+    try:
+        run.read_until(PROBE_END)
+        big = b"\x1b_Gi=31;" + b"A" * (1 << 20) + b"\x1b\\" + SYMBOLS
+        writer = threading.Thread(target=os.write, args=(run.master, big))
+        writer.start()
+        status = run.finish(timeout=30)
+        writer.join(timeout=10)
+        checks.expect(status == 0, f"{label}: status 0", str(status))
+        with open(trace) as f:
+            reads = sum(1 for line in f if "read(0," in line)
+        checks.expect(reads < 1000, f"{label}: read in blocks", f"{reads} reads")
+        checks.expect(run.restored(), f"{label}: settings as before")
+        checks.expect(run.left_for_the_shell() == b"", f"{label}: the shell gets nothing")
+    finally:
+        run.close()
+        if os.path.exists(trace):
+            os.remove(trace)
+
+
+def memory_case():
+    """Under a memory limit (ulimit -v) every command that runs out ends with one line naming what
+    it was making and status 1: the terminal restored first, an old output file untouched."""
+    many_lines = "yes A | head -c 200000000"  # 200 MB, 100 million lines
+    # (label, memory limit in KiB, shell command, status, its line without "varnok52: ")
+    rows = [
+        ("render png 8192x8192", 200000, '"$0" render --size 8192x8192 -o out HI', 1,
+         "out of memory (the PNG)"),
+        # The size check comes first: the text is refused before it is all held.
+        ("render, 200 MB on standard input", 200000,
+         f'{many_lines} | "$0" render --format txt -o out', 2,
+         "the text on standard input needs a canvas more than 8192 rows high (give --size to "
+         "clip it)"),
+        ("render --size, 200 MB on standard input", 400000,
+         f'{many_lines} | "$0" render --size 64x64 --format svg -o out', 1,
+         "out of memory (the picture of the text)"),
+        # A banner is drawn from the canvas itself, shrunk to the window: no scaled copy to hold.
+        ("render on the terminal 8192x8192", 200000, '"$0" render --size 8192x8192 HI', 0, None),
+        # 440 MB of SVG made while it is written: it fits in far less.
+        ("render dense svg 8192x8192", 300000,
+         "awk 'BEGIN { for (i = 0; i < 410; i++) { for (j = 0; j < 19; j++) "
+         "printf \"ABCDEFGHIJKLMNOPQRSTUVWXYZ\"; print \"\" } }' | "
+         '"$0" render --size 8192x8192 --format svg -o out', 0, None),
+    ]
+    for label, limit, command, wanted, line in rows:
+        run = Run(["sh", "-c", f"printf old > out; ulimit -v {limit}; {command}", TOOL])
+        try:
+            if "terminal" in label:
+                run.answer_probe()
+            status = run.finish(timeout=60)
+            err = run.stderr()
+            checks.expect(status == wanted, f"{label}: status {wanted}", str(status))
+            checks.expect(err == (f"varnok52: {line}\n" if line else ""),
+                          f"{label}: {'one line' if line else 'nothing'} on standard error",
+                          repr(err[:200]))
+            checks.expect(run.restored(), f"{label}: settings as before")
+            with open(os.path.join(run.folder, "out"), "rb") as f:
+                data = f.read()
+            if line or "terminal" in label:
+                checks.expect(data == b"old", f"{label}: the old output untouched")
+            else:
+                checks.expect(data.endswith(b"</svg>\n") and len(data) > 400_000_000,
+                              f"{label}: the whole output written", f"{len(data)} bytes")
         finally:
             run.close()
 
@@ -210,9 +373,10 @@ def crash_case():
 def ignored_case():
     """A signal ignored on entry (nohup, `&` in a script) stays ignored; others are caught."""
     for number, ignore, status in ((signal.SIGHUP, True, 0), (signal.SIGINT, True, 0),
+                                   (signal.SIGUSR1, True, 0), (signal.SIGRTMAX, True, 0),
                                    (signal.SIGHUP, False, -signal.SIGHUP),
                                    (signal.SIGINT, False, 255)):
-        label = f"{signal.Signals(number).name} {'ignored' if ignore else 'caught'}"
+        label = f"{signal_name(number)} {'ignored' if ignore else 'caught'}"
         run = Run([DEMO], ignore=(number,) if ignore else ())
         try:
             run.answer_probe()
@@ -259,6 +423,7 @@ def stop_burst_case():
             run.close()
 
 
-{"input": input_case, "break_race": break_race_case, "crash": crash_case,
+{"input": input_case, "break_race": break_race_case, "fatal": fatal_case, "binary": binary_case,
+ "probe": probe_case, "memory": memory_case,
  "ignored": ignored_case, "stop_burst": stop_burst_case}[CASE]()
 checks.finish()

@@ -8,7 +8,8 @@ import subprocess
 import sys
 import tempfile
 
-from terminal_check import Checks, brightest, cells, is_symbol, require_tools, wait_for
+from terminal_check import (FATAL_SIGNALS, Checks, brightest, cells, is_symbol, require_tools,
+                            signal_name, wait_for)
 
 require_tools("tmux", "dash", "stty", "dd")
 DEMO, TOOL = (os.path.abspath(path) for path in sys.argv[1:3])
@@ -172,11 +173,10 @@ def main():
         checks.expect(p.file("leftover") == "", "type-ahead: taken")
         p.close()
 
-        # The console's break and the signals that end a program.
-        for number, status, label in ((signal.SIGINT, 255, "SIGINT"),
-                                      (signal.SIGTERM, 128 + signal.SIGTERM, "SIGTERM"),
-                                      (signal.SIGHUP, 128 + signal.SIGHUP, "SIGHUP"),
-                                      (signal.SIGQUIT, 128 + signal.SIGQUIT, "SIGQUIT")):
+        # The console's break and every signal that ends a program.
+        for number in FATAL_SIGNALS:
+            status = 255 if number == signal.SIGINT else 128 + number
+            label = signal_name(number)
             p = pane()
             wait_for(p.shows_picture)
             os.kill(p.demo_pid(), number)

@@ -1,7 +1,10 @@
-// The page's static server: what it hands out and what it refuses, links included.
+// The page's static server: what it hands out and what it refuses (links, FIFOs, devices,
+// sockets), and that idle, half-sent and over-long requests never stop it serving.
 import assert from 'node:assert/strict';
 import fs from 'node:fs/promises';
+import { execFileSync } from 'node:child_process';
 import http from 'node:http';
+import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
@@ -57,5 +60,85 @@ test('serves what is really inside the folder, nothing outside, links or not', a
   } finally {
     server.close();
     await fs.rm(scratch, { recursive: true, force: true });
+  }
+});
+
+// A site with one page, in a fresh folder; `more` adds to it.
+async function site(more = async () => {}) {
+  const folder = await fs.mkdtemp(path.join(os.tmpdir(), 'varnok52-serve-'));
+  await fs.writeFile(path.join(folder, 'index.html'), 'home');
+  await more(folder);
+  return folder;
+}
+
+// Connections that send part of a request, or nothing, and then wait; each resolves `closed`
+// when the server closes it.
+function idleClients(base, count) {
+  const { hostname, port } = new URL(base);
+  return Array.from({ length: count }, (_, i) => {
+    const socket = net.connect({ host: hostname, port });
+    socket.on('error', () => {});
+    if (i % 2 === 0) socket.write('GET / HTTP/1.1\r\nHost: x\r\n');
+    const closed = new Promise((resolve) => socket.on('close', resolve));
+    return { socket, closed };
+  });
+}
+
+test('only regular files are served: a FIFO, a device or a socket is 404 and holds up nothing',
+  async () => {
+    const sockets = [];
+    const folder = await site(async (f) => {
+      execFileSync('mkfifo', [path.join(f, 'fifo')]);
+      execFileSync('mknod', [path.join(f, 'null'), 'c', '1', '3']);
+      const listener = net.createServer();
+      await new Promise((resolve) => listener.listen(path.join(f, 'socket'), resolve));
+      sockets.push(listener);
+    });
+    const { server, url } = await serveFolder(folder);
+    try {
+      const answers = await Promise.all([
+        ...Array.from({ length: 5 }, () => get(url, '/fifo')),
+        get(url, '/null'), get(url, '/socket'), get(url, '/'),
+      ]);
+      assert.deepEqual(answers.map((a) => a.status), [404, 404, 404, 404, 404, 404, 404, 200]);
+    } finally {
+      server.close();
+      sockets.forEach((s) => s.close());
+      await fs.rm(folder, { recursive: true, force: true });
+    }
+  });
+
+test('idle and half-sent requests never shut new clients out, and are closed in time', async () => {
+  const folder = await site();
+  // More idle clients than the bound on connections: the oldest idle ones make room.
+  const bounded = await serveFolder(folder, 0, { connections: 50, idleMs: 60_000 });
+  const crowd = idleClients(bounded.url, 120);
+  try {
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    assert.deepEqual(await get(bounded.url, '/'), { status: 200, body: 'home' });
+  } finally {
+    crowd.forEach((c) => c.socket.destroy());
+    bounded.server.close();
+  }
+  // Short limits: every silent or half-sent client is closed by the server itself.
+  const quick = await serveFolder(folder, 0, { idleMs: 300, requestMs: 300 });
+  try {
+    await Promise.all(idleClients(quick.url, 20).map((c) => c.closed));
+    assert.deepEqual(await get(quick.url, '/'), { status: 200, body: 'home' });
+  } finally {
+    quick.server.close();
+    await fs.rm(folder, { recursive: true, force: true });
+  }
+});
+
+test('a request line over the limit is refused and the server goes on', async () => {
+  const folder = await site();
+  const { server, url } = await serveFolder(folder);
+  try {
+    assert.equal((await get(url, `/?text=${'A'.repeat(1 << 20)}`)).status, 431);
+    assert.deepEqual(await get(url, '/'), { status: 200, body: 'home' });
+  } finally {
+    server.close();
+    await fs.rm(folder, { recursive: true, force: true });
   }
 });

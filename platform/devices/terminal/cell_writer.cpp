@@ -67,4 +67,11 @@ void CellWriter::EndRow(std::string_view lineEnd) {
   background_.reset();
 }
 
+std::string CellWriter::TakeRows() {
+  std::string rows = std::move(out_);
+  out_.clear();
+  kept_ = 0;
+  return rows;
+}
+
 }  // namespace terminal

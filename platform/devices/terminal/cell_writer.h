@@ -35,6 +35,9 @@ class CellWriter {
 
   std::string& bytes() { return out_; }
 
+  // The rows ended so far, handed over; the writer goes on from nothing. Only between rows.
+  std::string TakeRows();
+
  private:
   ColourDepth depth_;
   bool trimBlanks_;

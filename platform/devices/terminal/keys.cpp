@@ -4,6 +4,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <utility>
 #include <vector>
@@ -13,6 +15,7 @@
 namespace terminal {
 namespace {
 
+using Clock = std::chrono::steady_clock;
 constexpr char Escape = '\x1b';
 constexpr int PauseMs = static_cast<int>(EscapePause.count());
 
@@ -53,11 +56,10 @@ KeyReader::~KeyReader() {
   if (ioctl(fd_, TIOCSTI, nullptr) == 0 || errno != EFAULT) return;
   std::string left;
   for (const std::string& key : kept_) left += key;
-  left += pending_.substr(next_);
   kept_.clear();
-  pending_.clear();
-  next_ = 0;
-  // What is still queued goes back after it, so that the order stays; replies drop out.
+  // What was read ahead and what is still queued go back after it, so that the order stays;
+  // replies drop out. A terminal that goes on sending is not waited for.
+  deadline_ = Clock::now() + EscapePause;
   std::string bytes;
   while (true) {
     const KeyEvent event = Read({}, bytes, 0);
@@ -82,14 +84,37 @@ KeyReader::Byte KeyReader::NextByte(std::span<const int> wake, int timeoutMs, ch
       return Byte::Got;
     }
     if (inputReady) {
-      const ssize_t got = read(fd_, &byte, 1);
-      if (got == 1) return Byte::Got;
+      // Waiting for replies, all that has come is taken at once; waiting for a key, exactly one
+      // byte, so that what follows stays queued for the next program.
+      std::array<char, 4096> block{};
+      const std::size_t size = deadline_ || dropping_ ? block.size() : 1;
+      const ssize_t got = read(fd_, block.data(), size);
+      if (got > 0) {
+        pending_.erase(0, next_);
+        next_ = 0;
+        pending_.append(block.data(), static_cast<std::size_t>(got));
+        inputReady = false;
+        continue;
+      }
       if (got == 0 || (errno != EINTR && errno != EAGAIN)) return Byte::Gone;
     }
-    const int polled = poll(fds.data(), fds.size(), timeoutMs);
+    int waitMs = timeoutMs;
+    if (deadline_) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline_ - Clock::now());
+      if (left.count() <= 0) {
+        deadlinePassed_ = true;
+        return Byte::Timeout;
+      }
+      const int leftMs = static_cast<int>(left.count());
+      waitMs = waitMs < 0 ? leftMs : std::min(waitMs, leftMs);
+    }
+    const int polled = poll(fds.data(), fds.size(), waitMs);
     if (polled < 0 && errno == EINTR) continue;
     if (polled < 0) return Byte::Gone;
-    if (polled == 0) return Byte::Timeout;
+    if (polled == 0) {
+      deadlinePassed_ = deadline_ && Clock::now() >= *deadline_;
+      return Byte::Timeout;
+    }
     inputReady = fds[0].revents != 0;
   }
 }
@@ -115,20 +140,21 @@ KeyEvent KeyReader::Next(std::span<const int> wake, std::string& key,
 }
 
 KeyEvent KeyReader::NextReply(std::string& reply, std::chrono::milliseconds timeout) {
-  // Keys typed on and on do not make the wait longer.
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (true) {
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return KeyEvent::Timeout;
-    const KeyEvent event = Read({}, reply, static_cast<int>(left.count()));
-    if (event != KeyEvent::Keystroke) return event;
-    kept_.push_back(std::move(reply));
+  // One deadline for all of it: keys typed on and on, or a reply trickling in, do not make the
+  // wait longer.
+  deadline_ = Clock::now() + timeout;
+  KeyEvent event = KeyEvent::Keystroke;
+  while (event == KeyEvent::Keystroke) {
+    event = Read({}, reply, NoTimeout.count());
+    if (event == KeyEvent::Keystroke) kept_.push_back(std::move(reply));
   }
+  deadline_.reset();
+  return event;
 }
 
 KeyEvent KeyReader::Read(std::span<const int> wake, std::string& bytes, int timeoutMs) {
   bytes.clear();
+  deadlinePassed_ = false;
   char first = 0;
   switch (NextByte(wake, timeoutMs, first)) {
     case Byte::Got:
@@ -141,6 +167,13 @@ KeyEvent KeyReader::Read(std::span<const int> wake, std::string& bytes, int time
       return KeyEvent::Gone;
   }
   if (!ReadRest(first, bytes, false)) return KeyEvent::Gone;
+  if (std::exchange(deadlinePassed_, false) && bytes[0] == Escape) {
+    // A reply cut off by the deadline: read again, with its rest, and dropped, whenever it goes on.
+    Unread(bytes);
+    dropping_ = true;
+    return KeyEvent::Timeout;
+  }
+  if (std::exchange(dropping_, false)) return KeyEvent::Reply;
   return IsReply(bytes) ? KeyEvent::Reply : KeyEvent::Keystroke;
 }
 

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <deque>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,7 +43,9 @@ class KeyReader {
                 std::chrono::milliseconds timeout = NoTimeout);
 
   // Waits for one reply and takes it into `reply`; keystrokes that arrive meanwhile are kept, in
-  // order, for Next. Keystroke is never returned.
+  // order, for Next. Keystroke is never returned. Ends at `timeout` whatever is arriving: a reply
+  // cut off there is dropped, its rest too when it comes (in Next, or before the input goes
+  // back). Input is read in blocks here, a byte at a time elsewhere.
   KeyEvent NextReply(std::string& reply, std::chrono::milliseconds timeout);
 
  private:
@@ -61,6 +64,10 @@ class KeyReader {
   std::deque<std::string> kept_;  // keystrokes read while waiting for a reply
   std::string pending_;           // bytes read after the point where a sequence broke
   std::size_t next_ = 0;          // first unread byte of pending_
+  // While set, no wait goes past it (NextReply); deadlinePassed_ says a wait ended there.
+  std::optional<std::chrono::steady_clock::time_point> deadline_;
+  bool deadlinePassed_ = false;
+  bool dropping_ = false;  // the next sequence read is the rest of a cut-off reply
 };
 
 }  // namespace terminal

@@ -13,6 +13,7 @@
 
 #include "platform/devices/terminal/sequences.h"
 #include "platform/output_file.h"
+#include "platform/signal_handlers.h"
 #include "platform/signals_held.h"
 
 namespace terminal {
@@ -68,13 +69,7 @@ void AskForRedraw() {
 void OnFatal(int signalNumber) {
   const int saved = errno;
   GiveBackTerminal();
-  // Delivered again, with its default action, as soon as this handler returns; a fault comes
-  // back by itself when its instruction runs again.
-  struct sigaction fallback {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  sigaction(signalNumber, &fallback, nullptr);
-  raise(signalNumber);
+  os::EndBySignal(signalNumber);
   errno = saved;
 }
 
@@ -107,45 +102,13 @@ void OnResize(int) {
   errno = saved;
 }
 
-struct Handled {
-  int number;
-  void (*handler)(int);
-};
-
-// SIGINT is the session's only with Options::interruptRestores.
-constexpr Handled HandledSignals[] = {
-    {SIGTERM, OnFatal}, {SIGHUP, OnFatal},  {SIGQUIT, OnFatal},    {SIGINT, OnFatal},
-    {SIGABRT, OnFatal}, {SIGTRAP, OnFatal}, {SIGSEGV, OnFatal},    {SIGBUS, OnFatal},
-    {SIGFPE, OnFatal},  {SIGTSTP, OnStop},  {SIGCONT, OnContinue}, {SIGWINCH, OnResize},
-};
-constexpr std::size_t SignalCount = std::size(HandledSignals);
-struct sigaction previous[SignalCount];
-bool installed[SignalCount];
-
-// Installs the handler unless the signal is ignored: a signal ignored on entry (nohup, a
-// background job of a script) stays ignored.
-void Install(std::size_t slot) {
-  installed[slot] = false;
-  const Handled& handled = HandledSignals[slot];
-  struct sigaction current {};
-  if (sigaction(handled.number, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return;
-  struct sigaction action {};
-  action.sa_handler = handled.handler;
-  action.sa_mask = SentSignals();
-  action.sa_flags = SA_RESTART;
-  installed[slot] = sigaction(handled.number, &action, &previous[slot]) == 0;
-}
-
 }  // namespace
 
 // Blocked in every handler, so that no two of them interleave in one thread, and around every
 // change the main thread makes. Faults are not: they cannot wait.
 sigset_t SentSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (const int s : {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGTSTP, SIGCONT, SIGWINCH}) {
-    sigaddset(&set, s);
-  }
+  sigset_t set = os::HeldFatalSignals();
+  for (const int s : {SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(&set, s);
   return set;
 }
 
@@ -191,15 +154,16 @@ platform::Result<std::unique_ptr<Session>> Session::Open(const Options& options)
   taken.redraw = ends[1];
 
   // Handlers first, so that no signal finds the terminal changed without one.
-  for (std::size_t slot = 0; slot < SignalCount; ++slot) {
-    if (HandledSignals[slot].number == SIGINT && !options.interruptRestores) {
-      installed[slot] = false;
-      continue;
-    }
-    Install(slot);
+  const sigset_t held = SentSignals();
+  for (const int fatal : os::FatalSignals()) {
+    if (fatal != SIGINT || options.interruptRestores)
+      session->handlers_.Install(fatal, OnFatal, held);
   }
+  session->handlers_.Install(SIGTSTP, OnStop, held);
+  session->handlers_.Install(SIGCONT, OnContinue, held);
+  session->handlers_.Install(SIGWINCH, OnResize, held);
   // Drained first, so output already written goes out as before; input typed stays.
-  const os::SignalsHeld held(SentSignals());
+  const os::SignalsHeld holding(held);
   rawWanted = true;
   tcsetattr(input, TCSADRAIN, &taken.raw);
   WriteRaw(taken.enterScreen);
@@ -226,10 +190,7 @@ Session::~Session() {
       WriteRaw(taken.leave);
     }
   }
-  for (std::size_t slot = 0; slot < SignalCount; ++slot) {
-    if (installed[slot]) sigaction(HandledSignals[slot].number, &previous[slot], nullptr);
-    installed[slot] = false;
-  }
+  handlers_.Restore();
   taken.redraw = -1;
 }
 

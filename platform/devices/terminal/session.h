@@ -10,6 +10,7 @@
 
 #include "platform/file_descriptor.h"
 #include "platform/result.h"
+#include "platform/signal_handlers.h"
 
 namespace terminal {
 
@@ -20,9 +21,10 @@ struct WindowSize {
   int pixelHeight = 0;
 };
 
-// The signals the session handles that are sent from outside: SIGTERM, SIGHUP, SIGQUIT, SIGINT,
-// SIGTSTP, SIGCONT and SIGWINCH. Every thread but the main one must hold them (os::SignalsHeld
-// while it starts), or a stop and a continue could run at once in two threads.
+// The signals the session handles that are sent from outside: every fatal one not raised by a
+// fault (os::HeldFatalSignals), SIGTSTP, SIGCONT and SIGWINCH. Every thread but the main one must
+// hold them (os::SignalsHeld while it starts), or a stop and a continue could run at once in two
+// threads.
 sigset_t SentSignals();
 
 class Session {
@@ -40,10 +42,10 @@ class Session {
   static platform::Result<std::unique_ptr<Session>> Open(const Options& options);
 
   // Restores the settings exactly as they were, shows the cursor again and puts the signal
-  // handlers back. SIGTERM, SIGHUP, SIGQUIT and the crash signals (SIGABRT, SIGTRAP, SIGSEGV,
-  // SIGBUS, SIGFPE) do the same and then end the program by that signal; SIGTSTP restores and
-  // stops, and SIGCONT takes the terminal over again, in the order they were sent, however
-  // close together. A signal ignored when the session opens stays ignored.
+  // handlers back. Every signal whose default ends the program (os::FatalSignals; SIGINT only
+  // with Options::interruptRestores) does the same and then ends the program by that signal;
+  // SIGTSTP restores and stops, and SIGCONT takes the terminal over again, in the order they were
+  // sent, however close together. A signal ignored or handled when the session opens is left so.
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -82,6 +84,7 @@ class Session {
   int output_;
   os::FileDescriptor redrawRead_;
   os::FileDescriptor redrawWrite_;
+  os::SignalHandlers handlers_;
   bool gone_ = false;
 };
 

@@ -168,14 +168,23 @@ struct Session {
 class WindowDevice final : public Device {
  public:
   platform::Result<> Open() override {
-    // With nothing to connect to, say so instead of letting SDL probe: libwayland would print a
-    // complaint of its own first, and the terminal device is the one to try next.
-    if (!IsSet("SDL_VIDEODRIVER") && !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")) {
-      return platform::Error{"window: no desktop (DISPLAY and WAYLAND_DISPLAY are not set)"};
+    // Only the desktops the environment can reach are tried, and with none, that is said instead
+    // of letting SDL probe: libwayland prints a complaint of its own when it has no
+    // XDG_RUNTIME_DIR to find a relative WAYLAND_DISPLAY in (or none at all), and Debian's SDL
+    // falls back to its offscreen driver. A user's own SDL_VIDEODRIVER beats a hint of default
+    // priority.
+    std::string drivers = IsSet("DISPLAY") ? "x11" : "";
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (IsSet("WAYLAND_DISPLAY") && (wayland[0] == '/' || IsSet("XDG_RUNTIME_DIR"))) {
+      drivers += drivers.empty() ? "wayland" : ",wayland";
     }
-    // Debian's SDL falls back to its offscreen driver when there is no desktop. A user's own
-    // SDL_VIDEODRIVER beats a hint of default priority.
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,wayland", SDL_HINT_DEFAULT);
+    if (drivers.empty() && !IsSet("SDL_VIDEODRIVER")) {
+      return platform::Error{
+          IsSet("WAYLAND_DISPLAY")
+              ? "window: no desktop (WAYLAND_DISPLAY is set but XDG_RUNTIME_DIR is not)"
+              : "window: no desktop (DISPLAY and WAYLAND_DISPLAY are not set)"};
+    }
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_DEFAULT);
     // SIGINT is the console's break; SIGTERM and SIGHUP end the program as usual.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
