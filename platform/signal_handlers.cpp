@@ -8,23 +8,33 @@ namespace {
 
 constexpr std::array FaultSignals = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS};
 
-std::vector<int> ListFatalSignals() {
-  std::vector<int> list = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+// Trivially destructible, so that handlers put back while the program exits still find it.
+struct SignalList {
+  std::array<int, 128> numbers{};
+  std::size_t count = 0;
+  void Add(int number) { numbers.at(count++) = number; }
+};
+
+SignalList ListFatalSignals() {
+  SignalList list;
+  for (const int number : {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
                            SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
-                           SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+                           SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS}) {
+    list.Add(number);
+  }
 #ifdef SIGSTKFLT
-  list.push_back(SIGSTKFLT);
+  list.Add(SIGSTKFLT);
 #endif
   // Real-time signals are numbered at run time: the C library keeps the lowest for itself.
-  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) list.push_back(number);
+  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) list.Add(number);
   return list;
 }
 
 }  // namespace
 
 std::span<const int> FatalSignals() {
-  static const std::vector<int> list = ListFatalSignals();
-  return list;
+  static const SignalList list = ListFatalSignals();
+  return {list.numbers.data(), list.count};
 }
 
 bool RaisedByFault(int signalNumber) {
@@ -43,7 +53,7 @@ sigset_t HeldFatalSignals() {
 bool SignalHandlers::Install(int signalNumber, void (*handler)(int), const sigset_t& held) {
   struct sigaction current {};
   if (::sigaction(signalNumber, nullptr, &current) != 0) return false;
-  if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) return false;
+  if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN) return false;
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_mask = held;

@@ -23,9 +23,8 @@ bool RaisedByFault(int signalNumber);
 sigset_t HeldFatalSignals();
 
 // Handlers installed for as long as this lives, the previous actions put back when it ends. The
-// one rule: a signal whose action is not the default when installing is left as it is, so that a
-// signal ignored on entry (nohup, a script's background job) stays ignored and a handler already
-// there keeps its signal.
+// one rule: a signal ignored when installing stays ignored (nohup, a script's background job
+// asked for that); any other action is replaced while this lives.
 class SignalHandlers {
  public:
   SignalHandlers() = default;

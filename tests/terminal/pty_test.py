@@ -303,7 +303,10 @@ def probe_case():
 
     label = "render, a reply of 1 MB"
     trace = tempfile.mktemp(prefix="varnok52-strace-")
-    run = Run(["strace", "-f", "-qq", "-e", "trace=read", "-o", trace, TOOL, "render", "A"])
+    # LeakSanitizer cannot run under ptrace (sanitizer builds); the other cases check leaks.
+    asan = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+    run = Run(["strace", "-f", "-qq", "-e", "trace=read", "-o", trace, "-E", f"ASAN_OPTIONS={asan}",
+               TOOL, "render", "A"])
     try:
         run.read_until(PROBE_END)
         big = b"\x1b_Gi=31;" + b"A" * (1 << 20) + b"\x1b\\" + SYMBOLS
@@ -316,11 +319,29 @@ def probe_case():
             reads = sum(1 for line in f if "read(0," in line)
         checks.expect(reads < 1000, f"{label}: read in blocks", f"{reads} reads")
         checks.expect(run.restored(), f"{label}: settings as before")
-        checks.expect(run.left_for_the_shell() == b"", f"{label}: the shell gets nothing")
     finally:
         run.close()
         if os.path.exists(trace):
             os.remove(trace)
+
+    # Whatever of it comes after the deadline is no key either.
+    label = "demo, a reply of 1 MB"
+    run = Run([DEMO])
+    try:
+        run.read_until(PROBE_END)
+        writer = threading.Thread(target=os.write, args=(run.master, big))
+        writer.start()
+        while writer.is_alive():
+            run.read(0.05)
+        writer.join()
+        checks.expect(wait_for(run.waiting_for_a_key), f"{label}: the rest of the reply is no key")
+        run.type(b"k")
+        status = run.finish()
+        checks.expect(status == 0, f"{label}: ends on a key", str(status))
+        checks.expect(run.restored(), f"{label}: settings as before")
+        checks.expect(run.left_for_the_shell() == b"", f"{label}: the shell gets nothing")
+    finally:
+        run.close()
 
 
 def memory_case():

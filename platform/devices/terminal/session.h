@@ -45,7 +45,7 @@ class Session {
   // handlers back. Every signal whose default ends the program (os::FatalSignals; SIGINT only
   // with Options::interruptRestores) does the same and then ends the program by that signal;
   // SIGTSTP restores and stops, and SIGCONT takes the terminal over again, in the order they were
-  // sent, however close together. A signal ignored or handled when the session opens is left so.
+  // sent, however close together. A signal ignored when the session opens stays ignored.
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
