@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -31,23 +30,23 @@ TEST(TextLayoutTest, WrapsAtSpacesThenBetweenCharacters) {
     const char* text;
     int width;
     std::int16_t x;
-    std::vector<std::string> lines;
+    std::string wrapped;
   } cases[] = {
-      {"HI HI", 100, 0, {"HI HI"}},
-      {"HI HI", 27, 0, {"HI", "HI"}},
-      {"HI  HI HI", 44, 0, {"HI", "HI HI"}},
-      {"HI HI", 17, 0, {"HI", "HI"}},
-      {"HIH", 17, 0, {"HI", "H"}},
-      {"HI", 1, 0, {"H", "I"}},
-      {"HI HI", 30, 20, {"H", "I", "H", "I"}},
-      {"  HI HI", 37, 0, {"  HI", "HI"}},
-      {"HI\nHI HI", 27, 0, {"HI", "HI", "HI"}},
-      {"HI   ", 17, 0, {"HI"}},
-      {"", 5, 0, {""}},
-      {"HI\n\nHI", 27, 0, {"HI", "", "HI"}},
+      {"HI HI", 100, 0, "HI HI"},
+      {"HI HI", 27, 0, "HI\nHI"},
+      {"HI  HI HI", 44, 0, "HI\nHI HI"},
+      {"HI HI", 17, 0, "HI\nHI"},
+      {"HIH", 17, 0, "HI\nH"},
+      {"HI", 1, 0, "H\nI"},
+      {"HI HI", 30, 20, "H\nI\nH\nI"},
+      {"  HI HI", 37, 0, "  HI\nHI"},
+      {"HI\nHI HI", 27, 0, "HI\nHI\nHI"},
+      {"HI   ", 17, 0, "HI"},
+      {"", 5, 0, ""},
+      {"HI\n\nHI", 27, 0, "HI\n\nHI"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(tools::WrapText(c.text, c.width, c.x, 1), c.lines)
+    EXPECT_EQ(tools::WrapText(c.text, c.width, c.x, 1), c.wrapped)
         << '"' << c.text << "\" in " << c.width << " from " << c.x;
   }
 }

@@ -197,10 +197,7 @@ void Render(const RenderArguments& arguments, const std::vector<std::string>& te
   std::optional<int> columns = arguments.width;
   if (!columns && output.toStandardOutput()) columns = terminal::TerminalColumns();
   if (columns) {
-    const std::vector<std::string> lines =
-        WrapText(drawn, std::max(1, *columns / options.scale), options.at.x, options.spacing);
-    drawn = lines[0];
-    for (std::size_t i = 1; i < lines.size(); ++i) drawn += "\n" + lines[i];
+    drawn = WrapText(drawn, std::max(1, *columns / options.scale), options.at.x, options.spacing);
   }
 
   std::string error;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "font/glyph_font.h"
 
@@ -88,14 +89,18 @@ int LineExtent(std::string_view line, std::int16_t x, std::int16_t spacing) {
   return static_cast<int>(std::min<long long>(extent, std::numeric_limits<int>::max()));
 }
 
-std::vector<std::string> WrapText(std::string_view text, int width, std::int16_t x,
-                                  std::int16_t spacing) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (true) {
+std::string WrapText(std::string_view text, int width, std::int16_t x, std::int16_t spacing) {
+  std::string wrapped;
+  std::vector<std::string> lines;  // one line of the text's, wrapped
+  for (std::size_t start = 0;;) {
     const std::size_t end = std::min(text.find('\n', start), text.size());
+    lines.clear();
     WrapLine(text.substr(start, end - start), width, x, spacing, lines);
-    if (end == text.size()) return lines;
+    for (const std::string& line : lines) {
+      if (start > 0 || &line != &lines.front()) wrapped += '\n';
+      wrapped += line;
+    }
+    if (end == text.size()) return wrapped;
     start = end + 1;
   }
 }

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace tools {
 
@@ -14,10 +13,9 @@ namespace tools {
 // lies further right (at most the largest int).
 int LineExtent(std::string_view line, std::int16_t x, std::int16_t spacing);
 
-// `text` cut into lines: at each '\n', and wherever a line would reach past `width` columns
-// (LineExtent) at the last space that keeps it within, the spaces there dropped. A word that
-// alone is wider than `width` breaks between its characters, at least one to a line.
-std::vector<std::string> WrapText(std::string_view text, int width, std::int16_t x,
-                                  std::int16_t spacing);
+// `text` with a '\n' wherever a line would reach past `width` columns (LineExtent): at the last
+// space that keeps it within, the spaces there dropped. A word that alone is wider than `width`
+// breaks between its characters, at least one to a line. The text's own line ends stay.
+std::string WrapText(std::string_view text, int width, std::int16_t x, std::int16_t spacing);
 
 }  // namespace tools

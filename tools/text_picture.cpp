@@ -11,26 +11,20 @@
 namespace tools {
 namespace {
 
-// The text's lines, cut at each '\n'.
-std::vector<std::string_view> Lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find('\n', start)) != std::string_view::npos; start = end + 1) {
-    lines.push_back(text.substr(start, end - start));
+// Calls visit(line, top) for each line of the text, cut at each '\n', with its top row: each line
+// 15 + lineGap rows below the one before, in 16-bit arithmetic. Nothing is held, however many
+// lines there are.
+template <typename Visit>
+void ForEachLine(std::string_view text, const TextOptions& options, Visit visit) {
+  std::int16_t top = options.at.y;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = text.find('\n', start);
+    visit(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start),
+          top);
+    if (end == std::string_view::npos) return;
+    start = end + 1;
+    top = NextLineTop(top, options.lineGap);
   }
-  lines.push_back(text.substr(start));
-  return lines;
-}
-
-// Line i's top row: each line 15 + lineGap rows below the one before, in 16-bit arithmetic.
-std::vector<std::int16_t> LineTops(std::size_t count, std::int16_t firstTop, std::int16_t lineGap) {
-  std::vector<std::int16_t> tops;
-  std::int16_t top = firstTop;
-  for (std::size_t i = 0; i < count; ++i) {
-    tops.push_back(top);
-    top = NextLineTop(top, lineGap);
-  }
-  return tops;
 }
 
 // The span walk's sink that only measures: one past the rightmost pixel at x >= 0.
@@ -43,38 +37,37 @@ struct RightEdge {
 };
 
 // What DrawTextPicture's canvas would need in plain integers, the pen never wrapping (TextExtent).
-CanvasSize UnwrappedExtent(const std::vector<std::string_view>& lines, const TextOptions& options) {
+CanvasSize UnwrappedExtent(std::string_view text, const TextOptions& options) {
   constexpr long long Most = std::numeric_limits<int>::max();
   long long width = 1;
   long long height = GlyphRows;
   long long top = options.at.y;
-  for (const std::string_view line : lines) {
+  ForEachLine(text, options, [&](std::string_view line, std::int16_t /*top*/) {
     width = std::max<long long>(width, LineExtent(line, options.at.x, options.spacing));
     height = std::max(height, top + GlyphRows);
     top += GlyphRows + options.lineGap;
-  }
+  });
   return {static_cast<int>(std::min(Most, width)), static_cast<int>(std::min(Most, height))};
 }
 
 // The smallest canvas from 0,0 that holds every line's pixels and box (15 rows from its top, to
 // its final pen), at least 1x15. The lines share their pen x, and the columns a line covers do
 // not depend on its row.
-std::optional<CanvasSize> FittedCanvas(const std::vector<std::string_view>& lines,
-                                       const std::vector<std::int16_t>& tops,
-                                       const TextOptions& options, std::string& error) {
+std::optional<CanvasSize> FittedCanvas(std::string_view text, const TextOptions& options,
+                                       std::string& error) {
   RightEdge ink;
   int width = 1;
   int height = GlyphRows;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
+  ForEachLine(text, options, [&](std::string_view line, std::int16_t top) {
     const std::int16_t pen =
-        WalkGlyphText(lines[i], options.at.x, 0, options.colour, options.spacing, ink);
+        WalkGlyphText(line, options.at.x, 0, options.colour, options.spacing, ink);
     width = std::max<int>(width, pen);
-    height = std::max(height, tops[i] + GlyphRows);
-  }
+    height = std::max(height, top + GlyphRows);
+  });
   width = std::max(width, ink.edge);
   if (width > MaxCanvasSide || height > MaxCanvasSide) {
     // Past the 16-bit pen's reach the walk wraps; the message gives the size really needed.
-    const CanvasSize need = UnwrappedExtent(lines, options);
+    const CanvasSize need = UnwrappedExtent(text, options);
     width = std::max(width, need.width);
     height = std::max(height, need.height);
     error = "the text needs a canvas of " + std::to_string(width) + "x" + std::to_string(height) +
@@ -152,10 +145,8 @@ std::optional<TextPicture> DrawTextPicture(std::string_view text, const TextOpti
             std::to_string(options.scale);
     return std::nullopt;
   }
-  const std::vector<std::string_view> lines = Lines(text);
-  const std::vector<std::int16_t> tops = LineTops(lines.size(), options.at.y, options.lineGap);
   std::optional<CanvasSize> size = options.size;
-  if (!size) size = FittedCanvas(lines, tops, options, error);
+  if (!size) size = FittedCanvas(text, options, error);
   if (!size) return std::nullopt;
   const long long scaledPixels =
       static_cast<long long>(size->width) * size->height * options.scale * options.scale;
@@ -168,9 +159,9 @@ std::optional<TextPicture> DrawTextPicture(std::string_view text, const TextOpti
   }
 
   Canvas canvas(size->width, size->height);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    WalkGlyphText(lines[i], options.at.x, tops[i], options.colour, options.spacing, canvas);
-  }
+  ForEachLine(text, options, [&](std::string_view line, std::int16_t top) {
+    WalkGlyphText(line, options.at.x, top, options.colour, options.spacing, canvas);
+  });
   TextPicture picture;
   picture.canvas = std::move(canvas).TakePixels();
   picture.scale = options.scale;
@@ -182,7 +173,7 @@ std::optional<TextPicture> DrawTextPicture(std::string_view text, const TextOpti
 }
 
 CanvasSize TextExtent(std::string_view text, const TextOptions& options) {
-  return UnwrappedExtent(Lines(text), options);
+  return UnwrappedExtent(text, options);
 }
 
 vga::Framebuffer ScaledPixels(const TextPicture& picture) {

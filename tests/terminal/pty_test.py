@@ -357,9 +357,10 @@ def memory_case():
          f'{many_lines} | "$0" render --format txt -o out', 2,
          "the text on standard input needs a canvas more than 8192 rows high (give --size to "
          "clip it)"),
+        # With a size given, the lines are drawn one at a time from the text as it was read:
+        # memory stays near the input's own size.
         ("render --size, 200 MB on standard input", 400000,
-         f'{many_lines} | "$0" render --size 64x64 --format svg -o out', 1,
-         "out of memory (the picture of the text)"),
+         f'{many_lines} | "$0" render --size 64x64 --format svg -o out', 0, None),
         # A banner is drawn from the canvas itself, shrunk to the window: no scaled copy to hold.
         ("render on the terminal 8192x8192", 200000, '"$0" render --size 8192x8192 HI', 0, None),
         # 440 MB of SVG made while it is written: it fits in far less.
@@ -385,8 +386,9 @@ def memory_case():
             if line or "terminal" in label:
                 checks.expect(data == b"old", f"{label}: the old output untouched")
             else:
-                checks.expect(data.endswith(b"</svg>\n") and len(data) > 400_000_000,
-                              f"{label}: the whole output written", f"{len(data)} bytes")
+                checks.expect(data.endswith(b"</svg>\n") and (len(data) > 400_000_000) ==
+                              ("dense" in label), f"{label}: the whole output written",
+                              f"{len(data)} bytes")
         finally:
             run.close()
 
