@@ -15,6 +15,7 @@ Usage: font_files_test.py VARNOK52
 import getpass
 import os
 import pty
+import select
 import shutil
 import subprocess
 import sys
@@ -252,15 +253,25 @@ def check_terminal_and_files(work):
     for font_format in ("pcf", "otb", "ttf", "woff2", "bdf", "flf", "tlf"):
         controller, terminal = pty.openpty()
         with open(terminal, "wb", closefd=True) as out:
-            result = subprocess.run([TOOL, "export", "--format", font_format], stdout=out,
-                                    stderr=subprocess.PIPE, check=False)
-        os.set_blocking(controller, False)
-        try:
-            shown = os.read(controller, 1 << 20)
-        except (BlockingIOError, OSError):
-            shown = b""
+            process = subprocess.Popen([TOOL, "export", "--format", font_format], stdout=out,
+                                       stderr=subprocess.PIPE)
+        # Read as a terminal does while the font is written: a pty holds only a few kilobytes.
+        shown = b""
+        while True:
+            ended = process.poll() is not None
+            ready, _, _ = select.select([controller], [], [], 0 if ended else 0.2)
+            if not ready:
+                if ended:
+                    break  # all it wrote has been read
+                continue
+            try:
+                shown += os.read(controller, 1 << 16)
+            except OSError:  # the other end closed
+                break
         os.close(controller)
-        error = result.stderr.decode()
+        error = process.stderr.read().decode()
+        process.stderr.close()
+        result = subprocess.CompletedProcess(process.args, process.wait())
         text_start = {"bdf": b"STARTFONT", "flf": b"flf2a", "tlf": b"tlf2a"}.get(font_format)
         if text_start:
             check(result.returncode == 0 and shown.startswith(text_start),
