@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 #include "platform/devices/terminal/terminal.h"
 #include "platform/out_of_memory.h"
 #include "platform/png/palette_png.h"
@@ -32,9 +34,21 @@ void WriteEncoded(const TextPicture& picture, Format format, const std::string& 
 
 }  // namespace
 
-ValueKind<Format> PictureFormatValue() {
-  return ChoiceValue<Format>(
-      {{"png", Format::Png}, {"txt", Format::Txt}, {"ansi", Format::Ansi}, {"svg", Format::Svg}});
+Option FormatOption(const std::string& what, std::function<void(Format)> store) {
+  return ValueOption({"--format"},
+                     ChoiceValue<Format>({{"png", Format::Png},
+                                          {"txt", Format::Txt},
+                                          {"ansi", Format::Ansi},
+                                          {"svg", Format::Svg}}),
+                     "Output format (default: png with -o; without, the " + what +
+                         " shown on a terminal, txt into a pipe or file).",
+                     std::move(store));
+}
+
+Option OutputOption(std::function<void(std::string)> store) {
+  return ValueOption({"-o", "--output"}, OutputValue(),
+                     "File to write, - for standard output (default: standard output).",
+                     std::move(store));
 }
 
 PictureOutput::PictureOutput(const std::optional<std::string>& output, std::optional<Format> format)

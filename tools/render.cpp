@@ -166,13 +166,8 @@ Command RenderCommand() {
                           "Wrap the text at spaces to this many columns, pixels at --scale 1 "
                           "(default: the terminal's width on a terminal, else no wrapping).",
                           [arguments](int width) { arguments->width = width; }),
-              ValueOption({"--format"}, PictureFormatValue(),
-                          "Output format (default: png with -o; without, the picture shown on a "
-                          "terminal, txt into a pipe or file).",
-                          [arguments](Format format) { arguments->format = format; }),
-              ValueOption(
-                  {"-o", "--output"}, OutputValue(),
-                  "File to write, - for standard output (default: standard output).",
+              FormatOption("picture", [arguments](Format format) { arguments->format = format; }),
+              OutputOption(
                   [arguments](std::string output) { arguments->output = std::move(output); }),
               ValueOption(
                   {"--terminal-mode"}, TerminalModeValue(),

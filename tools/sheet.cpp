@@ -69,13 +69,8 @@ Command SheetCommand() {
       .maxOperands = 0,
       .options =
           {
-              ValueOption({"--format"}, PictureFormatValue(),
-                          "Output format (default: png with -o; without, the sheet shown on a "
-                          "terminal, txt into a pipe or file).",
-                          [arguments](Format format) { arguments->format = format; }),
-              ValueOption(
-                  {"-o", "--output"}, OutputValue(),
-                  "File to write, - for standard output (default: standard output).",
+              FormatOption("sheet", [arguments](Format format) { arguments->format = format; }),
+              OutputOption(
                   [arguments](std::string output) { arguments->output = std::move(output); }),
           },
       .footer = "",

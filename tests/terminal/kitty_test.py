@@ -57,41 +57,6 @@ def run_case(display, environment, columns, rows, png_path):
         subprocess.run(["rm", "-rf", folder])
 
 
-def check_banner(display, environment, start, label, png_paths):
-    """`varnok52 render HI` as the first thing in a fresh terminal: at --scale 1 and 2, the PNG
-    at the banner's factor, from the top (nothing scrolled), every pixel as the PNG's."""
-    for scale, png_path in png_paths.items():
-        folder = tempfile.mkdtemp(prefix="varnok52-banner-")
-        script = (f"cd {folder}; {pixels.WINSIZE} > winsize; "
-                  f"env -u DISPLAY {TOOL} render --scale {scale} HI; echo > done; exec sleep 600")
-        terminal = start(script)
-        name = f"{label} render --scale {scale} HI"
-        try:
-            checks.expect(wait_for(lambda: os.path.exists(f"{folder}/done"), timeout=20),
-                          f"{name}: ends")
-            winsize = tuple(map(int, open(f"{folder}/winsize").read().split()))
-            factor = pixels.banner_factor(winsize, 1) * scale
-            model = pixels.rgb_pixels(png_path)
-            picture = pixels.expected_picture(png_path, model[0] // scale * factor,
-                                              model[1] // scale * factor)
-            shot = f"{folder}/shot.png"
-            place = wait_for(lambda: pixels.find_picture(pixels.screenshot(display, shot),
-                                                         picture, tolerance=TOLERANCE),
-                             timeout=15, step=0.3)
-            checks.expect(place is not None, f"{name}: {len(picture)} pixels tall (15 x "
-                          f"{factor}) from the top, nothing scrolled", f"window {winsize}")
-            if place:
-                wrong = pixels.count_differences(pixels.screenshot(display, shot), picture,
-                                                 place, tolerance=TOLERANCE)
-                checks.expect(wrong == 0, f"{name}: every pixel as the PNG's", f"{wrong} differ")
-                print(f"# {name}: {len(picture[0])}x{len(picture)} pixels, factor {factor}, "
-                      f"cell {winsize[2] // winsize[1]}x{winsize[3] // winsize[0]}")
-        finally:
-            terminal.kill()
-            terminal.wait()
-            subprocess.run(["rm", "-rf", folder])
-
-
 def main():
     folder = tempfile.mkdtemp(prefix="varnok52-kitty-")
     server = XServer(1600, 1200)
@@ -105,10 +70,12 @@ def main():
         hi = {scale: f"{folder}/hi{scale}.png" for scale in (1, 2)}
         for scale, path in hi.items():
             subprocess.run([TOOL, "render", "--scale", str(scale), "-o", path, "HI"], check=True)
-        check_banner(server.name, environment, lambda script: subprocess.Popen(
-            ["kitty", "--config", "NONE", "-o", "remember_window_size=no", "-o",
-             "initial_window_width=80c", "-o", "initial_window_height=24c", "dash", "-c", script],
-            env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL), "kitty 80x24", hi)
+        def start(script):
+            return subprocess.Popen(
+                ["kitty", "--config", "NONE", "-o", "remember_window_size=no", "-o",
+                 "initial_window_width=80c", "-o", "initial_window_height=24c", "dash", "-c",
+                 script], env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        pixels.check_banner(checks, TOOL, TOLERANCE, server.name, start, "kitty 80x24", hi)
         # 1:1, a whole factor of 2, and too small for 1:1.
         for columns, rows in ((100, 40), (150, 52), (60, 20)):
             run_case(server.name, environment, columns, rows, f"{folder}/demo.png")

@@ -1,8 +1,12 @@
 """Pictures as the terminal tests see them: PNG palettes, screenshots, and the picture a
 terminal should show when it has to be scaled down (each pixel the palette colour nearest to
 the average of the area it covers)."""
+import os
 import struct
 import subprocess
+import tempfile
+
+import terminal_check
 
 
 def png_palette(path):
@@ -153,3 +157,38 @@ def count_differences(shot, picture, place, tolerance=2):
     left, top = place
     return sum(differs(shot, picture, left, top, x, y) > tolerance
                for y in range(len(picture)) for x in range(len(picture[0])))
+
+
+def check_banner(checks, tool, tolerance, display, start, label, png_paths):
+    """`varnok52 render HI` as the first thing in a fresh terminal: at --scale 1 and 2, the PNG
+    at the banner's factor, from the top (nothing scrolled), every pixel as the PNG's."""
+    for scale, png_path in png_paths.items():
+        folder = tempfile.mkdtemp(prefix="varnok52-banner-")
+        script = (f"cd {folder}; {WINSIZE} > winsize; "
+                  f"env -u DISPLAY {tool} render --scale {scale} HI; echo > done; exec sleep 600")
+        terminal = start(script)
+        name = f"{label} render --scale {scale} HI"
+        try:
+            ended = terminal_check.wait_for(lambda: os.path.exists(f"{folder}/done"), timeout=20)
+            checks.expect(ended, f"{name}: ends")
+            winsize = tuple(map(int, open(f"{folder}/winsize").read().split()))
+            factor = banner_factor(winsize, 1) * scale
+            model = rgb_pixels(png_path)
+            picture = expected_picture(png_path, model[0] // scale * factor,
+                                              model[1] // scale * factor)
+            shot = f"{folder}/shot.png"
+            place = terminal_check.wait_for(lambda: find_picture(screenshot(display, shot),
+                                                         picture, tolerance=tolerance),
+                             timeout=15, step=0.3)
+            checks.expect(place is not None, f"{name}: {len(picture)} pixels tall (15 x "
+                          f"{factor}) from the top, nothing scrolled", f"window {winsize}")
+            if place:
+                wrong = count_differences(screenshot(display, shot), picture,
+                                                 place, tolerance=tolerance)
+                checks.expect(wrong == 0, f"{name}: every pixel as the PNG's", f"{wrong} differ")
+                print(f"# {name}: {len(picture[0])}x{len(picture)} pixels, factor {factor}, "
+                      f"cell {winsize[2] // winsize[1]}x{winsize[3] // winsize[0]}")
+        finally:
+            terminal.kill()
+            terminal.wait()
+            subprocess.run(["rm", "-rf", folder])
