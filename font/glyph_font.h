@@ -189,6 +189,8 @@ constexpr std::int16_t WalkGlyphText(std::string_view text, std::int16_t x, std:
         run(runs.offsets[0], runs.offsets[1], row);
         if (runs.count == 2) run(runs.offsets[2], runs.offsets[3], row);
       }
+      pen = static_cast<std::int16_t>(pen + glyph.advance + spacing);
+      continue;
     }
     pen = static_cast<std::int16_t>(pen + CharacterAdvance(byte, spacing));
   }
