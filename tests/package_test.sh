@@ -85,8 +85,8 @@ zcat "$root/usr/share/doc/varnok52/changelog.Debian.gz" | head -1 |
   fail "changelog.Debian.gz is not for this version"
 sh "$(dirname "$0")/help_options_test.sh" "$root/usr/bin/varnok52" \
   "$root/usr/share/man/man1/varnok52.1.gz" "$root/$bash_completion" "$root/$zsh_completion" \
-  "$root/$fish_completion" >completions.log 2>&1 ||
-  { cat completions.log >&2; fail "the installed man page or completions miss options"; }
+  "$root/$fish_completion" >"$work/completions.log" 2>&1 ||
+  { cat "$work/completions.log" >&2; fail "the installed man page or completions miss options"; }
 
 cd "$work"
 version=$("$root/usr/bin/varnok52" --version)
