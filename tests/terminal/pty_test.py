@@ -277,7 +277,7 @@ def probe_case():
         try:
             run.read_until(PROBE_END)
             sent = []
-            writer = threading.Thread(target=trickle, args=(run, trickled, sent))
+            writer = threading.Thread(target=trickle, args=(run, trickled, sent), daemon=True)
             writer.start()
             if program == "render":
                 status = run.finish(timeout=10)
@@ -310,7 +310,7 @@ def probe_case():
     try:
         run.read_until(PROBE_END)
         big = b"\x1b_Gi=31;" + b"A" * (1 << 20) + b"\x1b\\" + SYMBOLS
-        writer = threading.Thread(target=os.write, args=(run.master, big))
+        writer = threading.Thread(target=os.write, args=(run.master, big), daemon=True)
         writer.start()
         status = run.finish(timeout=30)
         writer.join(timeout=10)
@@ -329,7 +329,7 @@ def probe_case():
     run = Run([DEMO])
     try:
         run.read_until(PROBE_END)
-        writer = threading.Thread(target=os.write, args=(run.master, big))
+        writer = threading.Thread(target=os.write, args=(run.master, big), daemon=True)
         writer.start()
         while writer.is_alive():
             run.read(0.05)
