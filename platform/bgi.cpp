@@ -13,6 +13,7 @@
 #include "platform/devices/headless.h"
 #include "platform/driver_image.h"
 #include "platform/library.h"
+#include "platform/printable.h"
 #include "platform/system.h"
 #include "platform/vga/vga.h"
 
@@ -108,7 +109,7 @@ void InitGraph(std::int16_t& graphDriver, std::int16_t& graphMode, const char* /
     if (!opened) {
       // The library's own interface knows only the error code: the reason goes to standard error.
       std::fprintf(stderr, "%s: no display: %s\n", program_invocation_short_name,
-                   opened.error().c_str());
+                   text::Printable(opened.error()).c_str());
       graphDriver = bgi::ErrorNotDetected;
       return;
     }

@@ -15,7 +15,7 @@
 namespace os {
 namespace {
 
-std::string_view beingMade;
+thread_local std::string_view beingMade;
 std::terminate_handler previousHandler = nullptr;
 
 bool OutOfMemory(std::exception_ptr exception) {

@@ -109,11 +109,6 @@ class FileSizeLimitFails {
   struct sigaction previous_ {};
 };
 
-// The fatal signals that can wait, held back (os::SignalsHeld) while a name is being given.
-sigset_t EndingSignalSet() {
-  return os::HeldFatalSignals();
-}
-
 // The named temporary file a signal that ends the program removes first.
 int doomedFolder = -1;
 std::array<char, 32> doomedName{};
@@ -130,7 +125,7 @@ class RemovedOnSignal {
   RemovedOnSignal(int folder, const std::string& name) {
     doomedFolder = folder;
     name.copy(doomedName.data(), doomedName.size() - 1);
-    const sigset_t held = EndingSignalSet();
+    const sigset_t held = os::HeldFatalSignals();
     for (const int signalNumber : os::FatalSignals()) {
       handlers_.Install(signalNumber, RemoveTemporaryAndEnd, held);
     }
@@ -197,12 +192,21 @@ int WriteToExisting(const std::string& path, const Content& content) {
 int WriteInPlace(const std::string& path, const Content& content) {
   os::FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
   if (file.get() < 0) return errno;
-  // Space reserved first, where the size is known: a full disk or a size limit then fails before
-  // any byte changes.
-  const auto size = static_cast<off_t>(content.size.value_or(0));
+  // Space reserved first, so that a full disk or a size limit fails before any byte changes. Made
+  // while written, the output is made once more just to be measured: the producer gives the same
+  // every time.
+  std::size_t measured = 0;
+  if (!content.size) {
+    content.produce([&](std::string_view piece) {
+      measured += piece.size();
+      return true;
+    });
+  }
+  const auto size = static_cast<off_t>(content.size.value_or(measured));
   if (size > 0 && ::fallocate(file.get(), 0, 0, size) != 0 && errno != EOPNOTSUPP) return errno;
   {
-    const os::SignalsHeld held(EndingSignalSet());  // an interrupt waits until the file is whole
+    // An interrupt waits until the file is whole.
+    const os::SignalsHeld held(os::HeldFatalSignals());
     std::size_t written = 0;
     if (const int error = Emit(file.get(), content, &written)) return error;
     if (::ftruncate(file.get(), static_cast<off_t>(written)) != 0) return errno;
@@ -235,7 +239,7 @@ int FillAndLink(int folder, const std::string& name, os::FileDescriptor& file,
                 const struct stat* old, const Content& content) {
   if (const int error = Fill(file.get(), old, content)) return error;
   const std::string self = DescriptorPath(file.get());
-  const os::SignalsHeld held(EndingSignalSet());
+  const os::SignalsHeld held(os::HeldFatalSignals());
   if (old == nullptr) {
     if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
       return CloseError(file);
@@ -265,7 +269,7 @@ int FillAndRename(int folder, const std::string& name, const struct stat* old,
   int fd = -1;
   std::optional<RemovedOnSignal> removal;
   {
-    const os::SignalsHeld held(EndingSignalSet());
+    const os::SignalsHeld held(os::HeldFatalSignals());
     for (int attempt = 0; attempt < NameAttempts && fd < 0; ++attempt) {
       temporary = TemporaryName();
       fd = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
@@ -284,7 +288,7 @@ int FillAndRename(int folder, const std::string& name, const struct stat* old,
     throw;
   }
   if (error == 0) error = CloseError(file);
-  const os::SignalsHeld held(EndingSignalSet());
+  const os::SignalsHeld held(os::HeldFatalSignals());
   if (error == 0 && ::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) error = errno;
   if (error != 0) ::unlinkat(folder, temporary.c_str(), 0);
   removal.reset();

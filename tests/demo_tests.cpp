@@ -94,6 +94,19 @@ TEST(DemoProcessTest, WithoutAnyDisplayEndsOnTheGuardInItsOwnWords) {
   }
 }
 
+// A reason that shows what the environment gave shows it escaped: one line, nothing a terminal
+// would act on.
+TEST(DemoProcessTest, ReasonsShowControlBytesEscaped) {
+  const test::ProcessResult result =
+      test::RunProcess({"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
+                        "VARNOK52_TERMINAL=x\x1b]0;TITLE\a\nmore", test::DemoPath()});
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("got \"x\\x1b]0;TITLE\\x07\\nmore\"\n"), std::string::npos)
+      << result.err;
+  EXPECT_EQ(result.err.substr(result.err.find('\n') + 1), GuardLine) << result.err;
+}
+
 TEST(DemoProcessTest, DamagedDriverEndsSilentlyWithStatusZero) {
   const test::ProcessResult result = test::RunProcess({test::DamagedDriverDemoPath()});
   EXPECT_EQ(result.exitStatus, 0);

@@ -40,48 +40,6 @@ Option FlagOption(std::vector<std::string> names, std::string help, std::functio
           }};
 }
 
-std::string Printable(std::string_view text) {
-  std::string shown;
-  shown.reserve(text.size());
-  const auto escape = [&](const char* format, unsigned value) {
-    char buffer[8];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    shown += buffer;
-  };
-  for (std::size_t i = 0; i < text.size();) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x80) {
-      ++i;
-      if (byte == '\\') {
-        shown += "\\\\";
-      } else if (byte == '\n') {
-        shown += "\\n";
-      } else if (byte == '\t') {
-        shown += "\\t";
-      } else if (byte == '\r') {
-        shown += "\\r";
-      } else if (byte < 0x20 || byte == 0x7F) {
-        escape("\\x%02x", byte);
-      } else {
-        shown += static_cast<char>(byte);
-      }
-      continue;
-    }
-    const std::size_t length = Utf8Length(text.substr(i));
-    if (length == 0) {
-      escape("\\x%02x", byte);
-      ++i;
-    } else if (byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
-      escape("\\u%04x", static_cast<unsigned char>(text[i + 1]));  // C1: U+0080 to U+009F
-      i += length;
-    } else {
-      shown.append(text.substr(i, length));
-      i += length;
-    }
-  }
-  return shown;
-}
-
 ValueKind<std::int16_t> Int16Value(std::string name) {
   return {std::move(name), "a whole number " + Int16Range(), WholeNumber<std::int16_t>};
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/output_file.h"
+#include "platform/printable.h"
 #include "platform/result.h"
 #include "tools/command_parser.h"
 #include "tools/text_picture.h"
@@ -76,11 +77,6 @@ ValueKind<std::int16_t> Int16Value(std::string name = "N");
 
 // A whole number from `least` to `most`.
 ValueKind<int> RangeValue(int least, int most);
-
-// `text` as a terminal shows it on one line without acting on any of it: control characters (C0,
-// DEL and C1) and bytes that are no UTF-8 escaped as \n, \t, \r, \xNN or \u0080 to \u009f, and a
-// backslash doubled. Every message the tool writes passes through it once.
-std::string Printable(std::string_view text);
 
 // "X,Y", both signed 16-bit.
 ValueKind<Point16> PointValue();

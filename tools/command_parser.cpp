@@ -215,7 +215,7 @@ int Run(const Command& command, const std::vector<std::string>& args,
 }
 
 int Report(const std::string& message, int status) {
-  std::fprintf(stderr, "varnok52: %s\n", Printable(message).c_str());
+  std::fprintf(stderr, "varnok52: %s\n", text::Printable(message).c_str());
   return status;
 }
 

@@ -206,7 +206,7 @@ void Render(const RenderArguments& arguments, const std::vector<std::string>& te
     const std::vector<std::string> missing = CharactersWithoutGlyph(drawn);
     if (!missing.empty()) {
       std::string names;
-      for (const std::string& character : missing) names += " '" + Printable(character) + "'";
+      for (const std::string& character : missing) names += " '" + text::Printable(character) + "'";
       std::fprintf(stderr, "varnok52: no glyph for%s (skipped)\n", names.c_str());
     }
   }

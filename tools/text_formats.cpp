@@ -120,12 +120,6 @@ std::string TextArt(const TextPicture& picture) {
   return art;
 }
 
-std::string AnsiArt(const TextPicture& picture) {
-  std::string art;
-  WriteAnsiArt(picture, [&](std::string_view piece) { art += piece; });
-  return art;
-}
-
 std::string Svg(const TextPicture& picture) {
   std::string svg;
   WriteSvg(picture, [&](std::string_view piece) { svg += piece; });

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "demo/demo.h"
+#include "platform/printable.h"
 #include "tools/canvas.h"
 #include "tools/text_layout.h"
 
@@ -36,8 +37,9 @@ struct RightEdge {
   }
 };
 
-// What DrawTextPicture's canvas would need in plain integers, the pen never wrapping (TextExtent).
-CanvasSize UnwrappedExtent(std::string_view text, const TextOptions& options) {
+}  // namespace
+
+CanvasSize TextExtent(std::string_view text, const TextOptions& options) {
   constexpr long long Most = std::numeric_limits<int>::max();
   long long width = 1;
   long long height = GlyphRows;
@@ -49,6 +51,8 @@ CanvasSize UnwrappedExtent(std::string_view text, const TextOptions& options) {
   });
   return {static_cast<int>(std::min(Most, width)), static_cast<int>(std::min(Most, height))};
 }
+
+namespace {
 
 // The smallest canvas from 0,0 that holds every line's pixels and box (15 rows from its top, to
 // its final pen), at least 1x15. The lines share their pen x, and the columns a line covers do
@@ -67,7 +71,7 @@ std::optional<CanvasSize> FittedCanvas(std::string_view text, const TextOptions&
   width = std::max(width, ink.edge);
   if (width > MaxCanvasSide || height > MaxCanvasSide) {
     // Past the 16-bit pen's reach the walk wraps; the message gives the size really needed.
-    const CanvasSize need = UnwrappedExtent(text, options);
+    const CanvasSize need = TextExtent(text, options);
     width = std::max(width, need.width);
     height = std::max(height, need.height);
     error = "the text needs a canvas of " + std::to_string(width) + "x" + std::to_string(height) +
@@ -112,32 +116,6 @@ std::int16_t NextLineTop(std::int16_t top, std::int16_t lineGap) {
   return static_cast<std::int16_t>(top + GlyphRows + lineGap);
 }
 
-std::size_t Utf8Length(std::string_view text) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(0);
-  std::size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;   // no overlong forms
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
-  } else {
-    return 0;
-  }
-  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-  }
-  return length;
-}
-
 std::optional<TextPicture> DrawTextPicture(std::string_view text, const TextOptions& options,
                                            std::string& error) {
   if (options.scale < 1 || options.scale > MaxScale) {
@@ -172,10 +150,6 @@ std::optional<TextPicture> DrawTextPicture(std::string_view text, const TextOpti
   return picture;
 }
 
-CanvasSize TextExtent(std::string_view text, const TextOptions& options) {
-  return UnwrappedExtent(text, options);
-}
-
 vga::Framebuffer ScaledPixels(const TextPicture& picture) {
   const vga::Framebuffer& canvas = picture.canvas;
   const int scale = picture.scale;
@@ -204,7 +178,7 @@ std::vector<std::string> CharactersWithoutGlyph(std::string_view text) {
   std::vector<std::string> missing;
   for (std::size_t i = 0; i < text.size();) {
     const auto byte = static_cast<unsigned char>(text[i]);
-    const std::size_t length = Utf8Length(text.substr(i));
+    const std::size_t length = text::Utf8Length(text.substr(i));
     std::size_t slot = CodePoints + byte;
     if (length > 0) {
       slot = byte & (0x7Fu >> length);

@@ -53,8 +53,9 @@ struct TextPicture {
   bool transparentBackground = false;
 };
 
-// Draws `text` on a fresh headless canvas: each '\n' starts a new line at the first line's pen
-// x, 15 + lineGap rows lower (16-bit, as the pen moves), and each line is one DrawGlyphText call.
+// Draws `text` on a canvas of its own (tools::Canvas), never the demo's screen: each '\n' starts a
+// new line at the first line's pen x, 15 + lineGap rows lower (16-bit, as the pen moves), and each
+// line is the span walk DrawGlyphText takes.
 // Nothing, with `error` set to one line, when the fitted canvas or the scaled picture would be
 // too large or the scale is out of range.
 std::optional<TextPicture> DrawTextPicture(std::string_view text, const TextOptions& options,
@@ -70,9 +71,6 @@ vga::Framebuffer ScaledPixels(const TextPicture& picture);
 
 // The top row of the line after one whose top is `top`: 15 + lineGap rows lower, 16-bit.
 std::int16_t NextLineTop(std::int16_t top, std::int16_t lineGap);
-
-// The length of the well-formed UTF-8 sequence at the start of `text`, or 0.
-std::size_t Utf8Length(std::string_view text);
 
 // The characters of `text` the font draws nothing for (spaces and line breaks move the pen and
 // are not among them), each once in order of first appearance: a UTF-8 sequence as one

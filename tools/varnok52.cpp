@@ -26,7 +26,7 @@ namespace {
       tools::WriteOutput(path, tools::Succeeded(png::EncodePalettePng(
                                    adapter.framebuffer, vga::CurrentScreenPalette(adapter))));
     } catch (const tools::Failure& failure) {
-      std::fprintf(stderr, "varnok52: %s\n", tools::Printable(failure.what()).c_str());
+      std::fprintf(stderr, "varnok52: %s\n", text::Printable(failure.what()).c_str());
       ExitProgram(tools::FailureStatus);
     }
   });

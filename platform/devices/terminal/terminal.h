@@ -22,7 +22,8 @@ std::unique_ptr<Device> MakeTerminalDevice();
 
 namespace terminal {
 
-// The columns of the terminal at standard output; nothing when it is no terminal.
+// The columns of the terminal at standard output (80 when it does not tell); nothing when it is
+// no terminal.
 std::optional<int> TerminalColumns();
 
 // Shows a picture of any size once on the terminal at standard output, in `mode` or else its
