@@ -190,6 +190,10 @@ def target_cases():
         Case("ulimit -f, hard-linked", "ulimit -f 4; $T export -o out",
              "printf old > out; ln out other", 1, "cannot write out: File too large",
              {"out": (old, 0o644), "other": (old, 0o644)}),
+        # Text art is made while it is written: in place too, the old file stays whole.
+        Case("ulimit -f, hard-linked, text art", "ulimit -f 4; $T render --format txt -o out "
+             "--scale 4 HELLO WORLD HELLO WORLD", "printf old > out; ln out other", 1,
+             "cannot write out: File too large", {"out": (old, 0o644), "other": (old, 0o644)}),
         # A reader that has gone: SIGPIPE ends the tool quietly, as it does any tool; ignored on
         # entry, the write fails with one line.
         Case("closed pipe, -o -", "exec $T export -o -", status=signal.SIGPIPE,
