@@ -30,15 +30,16 @@ SignalList ListFatalSignals() {
   return list;
 }
 
+// The signals the thread raises itself, by a fault or a call: they cannot wait.
+bool RaisedByFault(int signalNumber) {
+  return std::find(FaultSignals.begin(), FaultSignals.end(), signalNumber) != FaultSignals.end();
+}
+
 }  // namespace
 
 std::span<const int> FatalSignals() {
   static const SignalList list = ListFatalSignals();
   return {list.numbers.data(), list.count};
-}
-
-bool RaisedByFault(int signalNumber) {
-  return std::find(FaultSignals.begin(), FaultSignals.end(), signalNumber) != FaultSignals.end();
 }
 
 sigset_t HeldFatalSignals() {

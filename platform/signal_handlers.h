@@ -14,12 +14,9 @@ namespace os {
 // ones from SIGHUP to SIGSYS and SIGRTMIN to SIGRTMAX.
 std::span<const int> FatalSignals();
 
-// True for the fatal signals a faulting instruction raises (SIGILL, SIGTRAP, SIGABRT, SIGBUS,
-// SIGFPE, SIGSEGV, SIGSYS): they cannot wait, so they are never held.
-bool RaisedByFault(int signalNumber);
-
-// The fatal signals that are not raised by a fault: the ones that can be held back
-// (os::SignalsHeld) while a change must not be seen half made.
+// The fatal signals that can be held back (os::SignalsHeld) while a change must not be seen half
+// made: all but those the thread raises itself, by a fault or a call (SIGILL, SIGTRAP, SIGABRT,
+// SIGBUS, SIGFPE, SIGSEGV, SIGSYS), which cannot wait.
 sigset_t HeldFatalSignals();
 
 // Handlers installed for as long as this lives, the previous actions put back when it ends. The

@@ -41,10 +41,10 @@ std::optional<TerminalMode> ParseTerminalMode(std::string_view name) {
   return std::nullopt;
 }
 
-std::string TerminalModeNames(std::string_view separator, std::string_view last) {
+std::string TerminalModeNames() {
   std::string names;
   for (std::size_t i = 0; i < TerminalModes.size(); ++i) {
-    if (i > 0) names += i + 1 == TerminalModes.size() ? last : separator;
+    if (i > 0) names += i + 1 == TerminalModes.size() ? " or " : ", ";
     names += TerminalModes[i].name;
   }
   return names;

@@ -42,9 +42,8 @@ inline constexpr std::array<ModeFacts, 5> TerminalModes = {{
 // The mode of this name; nothing for any other name.
 std::optional<TerminalMode> ParseTerminalMode(std::string_view name);
 
-// Every mode's name in the table's order, joined: ("kitty, sixel, sextants, blocks or ascii" by
-// default, for messages; with "|" and "|", for a usage line).
-std::string TerminalModeNames(std::string_view separator = ", ", std::string_view last = " or ");
+// Every mode's name in the table's order, for messages: "kitty, sixel, sextants, blocks or ascii".
+std::string TerminalModeNames();
 
 // The variable that forces the demo's terminal mode.
 inline constexpr const char* TerminalModeVariable = "VARNOK52_TERMINAL";
