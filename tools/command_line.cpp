@@ -96,6 +96,12 @@ ValueKind<std::string> OutputValue() {
           }};
 }
 
+Option OutputOption(std::function<void(std::string)> store) {
+  return ValueOption({"-o", "--output"}, OutputValue(),
+                     "File to write, - for standard output (default: standard output).",
+                     std::move(store));
+}
+
 std::string ChoiceName(const std::vector<std::string>& names) {
   std::string joined;
   for (const std::string& name : names) joined += (joined.empty() ? "" : "|") + name;

@@ -87,6 +87,9 @@ ValueKind<CanvasSize> CanvasSizeValue();
 // A file to write, "-" for standard output (see WriteOutput); never empty.
 ValueKind<std::string> OutputValue();
 
+// -o/--output FILE, the file a command writes (OutputValue), standard output by default.
+Option OutputOption(std::function<void(std::string)> store);
+
 // "a", "b" or "c" in help and errors as "a|b|c" and "a, b or c".
 std::string ChoiceName(const std::vector<std::string>& names);
 std::string ChoiceList(const std::vector<std::string>& names);

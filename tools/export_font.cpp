@@ -37,9 +37,7 @@ Command ExportCommand() {
                           "Font format: bdf (default), pcf, otb (bitmap OpenType), ttf, woff2, flf "
                           "(FIGlet) or tlf (toilet).",
                           [arguments](const FontFile* file) { arguments->file = file; }),
-              ValueOption(
-                  {"-o", "--output"}, OutputValue(),
-                  "File to write, - for standard output (default).",
+              OutputOption(
                   [arguments](std::string output) { arguments->output = std::move(output); }),
           },
       .footer = "",

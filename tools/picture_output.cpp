@@ -45,12 +45,6 @@ Option FormatOption(const std::string& what, std::function<void(Format)> store) 
                      std::move(store));
 }
 
-Option OutputOption(std::function<void(std::string)> store) {
-  return ValueOption({"-o", "--output"}, OutputValue(),
-                     "File to write, - for standard output (default: standard output).",
-                     std::move(store));
-}
-
 PictureOutput::PictureOutput(const std::optional<std::string>& output, std::optional<Format> format)
     : output_(output), format_(format) {
   shownOnTerminal_ = !output_ && !format_ && isatty(STDOUT_FILENO);

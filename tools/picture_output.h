@@ -16,10 +16,9 @@ namespace tools {
 // How a picture is written: a palette PNG, text art, text art in 24-bit colour, SVG.
 enum class Format { Png, Txt, Ansi, Svg };
 
-// The --format and -o options of a command whose picture goes where PictureOutput sends it;
-// `what` names the picture in the help ("picture", "sheet").
+// The --format option of a command whose picture goes where PictureOutput sends it; `what` names
+// the picture in the help ("picture", "sheet").
 Option FormatOption(const std::string& what, std::function<void(Format)> store);
-Option OutputOption(std::function<void(std::string)> store);
 
 // Where the picture goes, checked before anything is drawn: a UsageError when a PNG would reach
 // a terminal, whatever name leads there.
