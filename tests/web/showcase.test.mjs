@@ -15,7 +15,7 @@ const tool = process.env.VARNOK52_TOOL;
 let folder;
 
 before(() => {
-  folder = fs.mkdtempSync(path.join(os.tmpdir(), 'varnok52-specimen-'));
+  folder = fs.mkdtempSync(path.join(os.tmpdir(), 'varnok52-showcase-'));
 });
 
 after(() => {
