@@ -11,13 +11,12 @@
 
 namespace {
 
-using terminal::Graphics;
 using terminal::ProbeQueries;
 using terminal::SymbolSet;
 using terminal::TerminalMode;
 
 struct Chosen {
-  Graphics graphics;
+  TerminalMode mode;
   SymbolSet symbols;
   int cellWidth = 0;
   int cellHeight = 0;
@@ -30,7 +29,7 @@ terminal::TerminalEnvironment Environment(std::string term, std::string colorter
 }
 
 std::string Described(const terminal::Capabilities& c) {
-  return std::to_string(static_cast<int>(c.graphics)) + "/" +
+  return std::string(terminal::FactsOf(c.mode).name) + "/" +
          std::to_string(static_cast<int>(c.symbols)) + " cell " + std::to_string(c.cellWidth) +
          "x" + std::to_string(c.cellHeight);
 }
@@ -62,140 +61,140 @@ TEST(TerminalModesTest, ResolvesTheModeAndCellSizeFromTheEnvironmentAndTheReplie
        {},
        plain,
        ProbeQueries::Everything,
-       {Graphics::Symbols, SymbolSet::Blocks}},
+       {TerminalMode::Blocks, SymbolSet::Blocks}},
       {"sixel, cell from the text area",
        xterm,
        {},
        sixel,
        plain,
        ProbeQueries::Everything,
-       {Graphics::Sixel, SymbolSet::Blocks, 10, 20}},
+       {TerminalMode::Sixel, SymbolSet::Blocks, 10, 20}},
       {"the window's pixels first",
        xterm,
        {},
        sixel,
        pixels,
        ProbeQueries::Everything,
-       {Graphics::Sixel, SymbolSet::Blocks, 6, 13}},
+       {TerminalMode::Sixel, SymbolSet::Blocks, 6, 13}},
       {"kitty wins over sixel",
        Environment("xterm-kitty"),
        {},
        {.kitty = true, .sixel = true, .cellWidth = 9, .cellHeight = 18},
        plain,
        ProbeQueries::Everything,
-       {Graphics::Kitty, SymbolSet::Sextants, 9, 18}},
+       {TerminalMode::Kitty, SymbolSet::Blocks, 9, 18}},
       {"WezTerm has sextants",
        Environment("xterm-256color", "", "WezTerm"),
        {},
        {},
        plain,
        ProbeQueries::Everything,
-       {Graphics::Symbols, SymbolSet::Sextants}},
+       {TerminalMode::Sextants, SymbolSet::Sextants}},
       {"foot has sextants",
        Environment("foot-extra"),
        {},
        {},
        plain,
        ProbeQueries::Everything,
-       {Graphics::Symbols, SymbolSet::Sextants}},
+       {TerminalMode::Sextants, SymbolSet::Sextants}},
       {"the Linux console: halves, no questions",
        Environment("linux"),
        {},
        {},
        plain,
        ProbeQueries::None,
-       {Graphics::Symbols, SymbolSet::Halves}},
+       {TerminalMode::Blocks, SymbolSet::Halves}},
       {"dumb: plain text",
        Environment("dumb"),
        {},
        {},
        plain,
        ProbeQueries::None,
-       {Graphics::Symbols, SymbolSet::Ascii}},
+       {TerminalMode::Ascii, SymbolSet::Ascii}},
       {"no TERM: not asked",
        {},
        {},
        {},
        plain,
        ProbeQueries::None,
-       {Graphics::Symbols, SymbolSet::Blocks}},
+       {TerminalMode::Blocks, SymbolSet::Blocks}},
       {"forced ascii",
        xterm,
        TerminalMode::Ascii,
        kitty,
        plain,
        ProbeQueries::None,
-       {Graphics::Symbols, SymbolSet::Ascii, 9, 18}},
+       {TerminalMode::Ascii, SymbolSet::Ascii, 9, 18}},
       {"forced sixel over kitty",
        xterm,
        TerminalMode::Sixel,
        kitty,
        plain,
        ProbeQueries::Everything,
-       {Graphics::Sixel, SymbolSet::Blocks, 9, 18}},
+       {TerminalMode::Sixel, SymbolSet::Blocks, 9, 18}},
       {"forced sextants",
        xterm,
        TerminalMode::Sextants,
        {},
        plain,
        ProbeQueries::Everything,
-       {Graphics::Symbols, SymbolSet::Sextants}},
+       {TerminalMode::Sextants, SymbolSet::Sextants}},
       {"forced blocks in kitty",
        Environment("xterm-kitty"),
        TerminalMode::Blocks,
        kitty,
        plain,
        ProbeQueries::Everything,
-       {Graphics::Symbols, SymbolSet::Blocks, 9, 18}},
+       {TerminalMode::Blocks, SymbolSet::Blocks, 9, 18}},
       {"tmux: symbols, whatever answers",
        tmux,
        {},
        kitty,
        plain,
        ProbeQueries::SizesOnly,
-       {Graphics::Symbols, SymbolSet::Blocks, 9, 18}},
+       {TerminalMode::Blocks, SymbolSet::Blocks, 9, 18}},
       {"tmux: forced kitty is symbols",
        tmux,
        TerminalMode::Kitty,
        {},
        plain,
        ProbeQueries::SizesOnly,
-       {Graphics::Symbols, SymbolSet::Blocks}},
+       {TerminalMode::Blocks, SymbolSet::Blocks}},
       {"tmux: forced sixel is symbols",
        tmux,
        TerminalMode::Sixel,
        sixel,
        plain,
        ProbeQueries::SizesOnly,
-       {Graphics::Symbols, SymbolSet::Blocks, 10, 20}},
+       {TerminalMode::Blocks, SymbolSet::Blocks, 10, 20}},
       {"screen by STY",
        screen,
        {},
        sixel,
        plain,
        ProbeQueries::SizesOnly,
-       {Graphics::Symbols, SymbolSet::Blocks, 10, 20}},
+       {TerminalMode::Blocks, SymbolSet::Blocks, 10, 20}},
       {"screen by TERM alone",
        Environment("screen"),
        TerminalMode::Kitty,
        {},
        plain,
        ProbeQueries::SizesOnly,
-       {Graphics::Symbols, SymbolSet::Blocks}},
+       {TerminalMode::Blocks, SymbolSet::Blocks}},
       {"tmux by TERM alone",
        Environment("tmux-256color"),
        {},
        sixel,
        plain,
        ProbeQueries::SizesOnly,
-       {Graphics::Symbols, SymbolSet::Blocks, 10, 20}},
+       {TerminalMode::Blocks, SymbolSet::Blocks, 10, 20}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(terminal::QueriesFor(c.environment, c.forced), c.queries);
     const terminal::Capabilities got =
         terminal::ResolveCapabilities(c.environment, c.forced, c.replies, c.window);
-    const terminal::Capabilities expected{.graphics = c.chosen.graphics,
+    const terminal::Capabilities expected{.mode = c.chosen.mode,
                                           .symbols = c.chosen.symbols,
                                           .cellWidth = c.chosen.cellWidth,
                                           .cellHeight = c.chosen.cellHeight};
@@ -216,6 +215,74 @@ TEST(TerminalModesTest, ColourDepthComesFromTheEnvironment) {
   for (const auto& c : cases) {
     EXPECT_EQ(terminal::ResolveCapabilities(c.environment, {}, {}, {}).depth, c.depth)
         << c.environment.term;
+  }
+}
+
+// What each row does: how its picture is cleared, the rows a picture takes, how its bytes begin,
+// and what makes a terminal offer it.
+TEST(TerminalModesTest, EachRowCarriesWhatItsModeDoes) {
+  struct Case {
+    TerminalMode mode;
+    const char* clear;
+    bool plainText;
+    SymbolSet symbols;
+    std::vector<std::pair<int, int>> rowsForHeight;  // in cells 13 pixels tall; none: no pixels
+    const char* starts;                              // the encoded picture's first bytes
+    terminal::ProbeReplies offeredBy;
+    terminal::TerminalEnvironment offeredIn;
+  };
+  const Case cases[] = {
+      {TerminalMode::Kitty,
+       "\x1b_Ga=d,d=I,q=2,i=52\x1b\\\x1b[H\x1b[2J",
+       false,
+       SymbolSet::Blocks,
+       {{1, 1}, {13, 1}, {14, 2}, {26, 2}, {27, 3}},
+       "\x1b_Ga=T,f=100,i=52,",
+       {.kitty = true},
+       {}},
+      {TerminalMode::Sixel,
+       "\x1b[H\x1b[2J",
+       false,
+       SymbolSet::Blocks,
+       {{1, 1}, {12, 1}, {13, 2}, {24, 2}, {25, 3}},  // whole bands of six: 13 covers 18
+       "\x1bP",
+       {.sixel = true},
+       {}},
+      {TerminalMode::Sextants,
+       "\x1b[H\x1b[2J",
+       false,
+       SymbolSet::Sextants,
+       {},
+       "",
+       {},
+       Environment("foot")},
+      {TerminalMode::Blocks, "\x1b[H\x1b[2J", false, SymbolSet::Blocks, {}, "", {}, {}},
+      {TerminalMode::Ascii, "", true, SymbolSet::Ascii, {}, "", {}, {}},
+  };
+  ASSERT_EQ(std::size(cases), terminal::TerminalModes.size());
+  vga::Framebuffer pixels;
+  vga::ResetFramebuffer(pixels, 4, 4);
+  const vga::ScreenPalette palette = vga::StandardScreenPalette();
+  for (const Case& c : cases) {
+    const terminal::ModeFacts& facts = terminal::FactsOf(c.mode);
+    SCOPED_TRACE(std::string(facts.name));
+    EXPECT_EQ(facts.mode, c.mode);
+    EXPECT_EQ(facts.clear(52), c.clear);
+    EXPECT_EQ(facts.plainText, c.plainText);
+    EXPECT_EQ(facts.symbols, c.symbols);
+    EXPECT_EQ(facts.pixels.has_value(), !c.rowsForHeight.empty());
+    if (facts.pixels) {
+      for (const auto& [height, rows] : c.rowsForHeight) {
+        EXPECT_EQ(facts.pixels->rowsFor(height, 13), rows) << height;
+      }
+      const auto bytes = facts.pixels->encode(
+          {.pixels = pixels, .palette = palette, .imageId = 52, .columns = 1, .rows = 1});
+      ASSERT_TRUE(bytes) << bytes.error();
+      EXPECT_TRUE(bytes->starts_with(c.starts)) << *bytes;
+    }
+    // Blocks is offered everywhere, ascii only where asked for; the others by what they name.
+    EXPECT_EQ(facts.offered(c.offeredIn, c.offeredBy), c.mode != TerminalMode::Ascii);
+    EXPECT_EQ(facts.offered(Environment("xterm"), {}), c.mode == TerminalMode::Blocks);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/devices/terminal/modes.h"
 #include "platform/devices/terminal/picture.h"
 #include "tests/support/terminal_decoders.h"
 
@@ -153,16 +154,16 @@ TEST(TerminalPictureTest, EveryPictureSizeFitsEveryTerminalAndShowsThePicture) {
       {20, 10, true},  {80, 24, true},  {100, 40, true},  {132, 43, true},  {200, 60, true}};
   struct Mode {
     const char* name;
-    terminal::Graphics graphics;
+    terminal::TerminalMode mode;
     terminal::SymbolSet symbols;
   };
   const Mode modes[] = {
-      {"kitty", terminal::Graphics::Kitty, terminal::SymbolSet::Blocks},
-      {"sixel", terminal::Graphics::Sixel, terminal::SymbolSet::Blocks},
-      {"sextants", terminal::Graphics::Symbols, terminal::SymbolSet::Sextants},
-      {"blocks", terminal::Graphics::Symbols, terminal::SymbolSet::Blocks},
-      {"halves", terminal::Graphics::Symbols, terminal::SymbolSet::Halves},
-      {"ascii", terminal::Graphics::Symbols, terminal::SymbolSet::Ascii},
+      {"kitty", terminal::TerminalMode::Kitty, terminal::SymbolSet::Blocks},
+      {"sixel", terminal::TerminalMode::Sixel, terminal::SymbolSet::Blocks},
+      {"sextants", terminal::TerminalMode::Sextants, terminal::SymbolSet::Sextants},
+      {"blocks", terminal::TerminalMode::Blocks, terminal::SymbolSet::Blocks},
+      {"halves", terminal::TerminalMode::Blocks, terminal::SymbolSet::Halves},
+      {"ascii", terminal::TerminalMode::Ascii, terminal::SymbolSet::Ascii},
   };
   for (const int width : widths) {
     for (const int height : heights) {
@@ -173,7 +174,7 @@ TEST(TerminalPictureTest, EveryPictureSizeFitsEveryTerminalAndShowsThePicture) {
                        std::to_string(height) + " in " + std::to_string(window.columns) + "x" +
                        std::to_string(window.rows) + (window.pixelsReported ? " with pixels" : ""));
           terminal::Capabilities capabilities;
-          capabilities.graphics = mode.graphics;
+          capabilities.mode = mode.mode;
           capabilities.symbols = mode.symbols;
           capabilities.depth = terminal::ColourDepth::Direct;
           if (window.pixelsReported) {
@@ -189,10 +190,10 @@ TEST(TerminalPictureTest, EveryPictureSizeFitsEveryTerminalAndShowsThePicture) {
           ASSERT_TRUE(shown) << shown.error();
           EXPECT_LE(shown->rows + 1, window.rows);
           EXPECT_LE(shown->columns, window.columns);
-          if (mode.graphics == terminal::Graphics::Symbols) {
+          if (!terminal::FactsOf(mode.mode).pixels) {
             CheckSymbolPicture(picture, window, mode.symbols, *shown);
           } else {
-            CheckPixelPicture(picture, window, mode.graphics == terminal::Graphics::Sixel, *shown);
+            CheckPixelPicture(picture, window, mode.mode == terminal::TerminalMode::Sixel, *shown);
           }
         }
       }
@@ -234,7 +235,7 @@ TEST(TerminalPictureTest, TransparentBackgroundLeavesColourZeroToTheTerminal) {
       for (const bool sixel : {false, true}) {
         SCOPED_TRACE((sixel ? "sixel " : "kitty ") + where);
         terminal::Capabilities capabilities;
-        capabilities.graphics = sixel ? terminal::Graphics::Sixel : terminal::Graphics::Kitty;
+        capabilities.mode = sixel ? terminal::TerminalMode::Sixel : terminal::TerminalMode::Kitty;
         const terminal::TerminalPicture opaque = show(capabilities, false);
         const terminal::TerminalPicture clear = show(capabilities, true);
         if (sixel) {
@@ -261,7 +262,10 @@ TEST(TerminalPictureTest, TransparentBackgroundLeavesColourZeroToTheTerminal) {
       for (const terminal::SymbolSet set : sets) {
         SCOPED_TRACE("symbol set " + std::to_string(static_cast<int>(set)) + " " + where);
         terminal::Capabilities capabilities;
-        capabilities.graphics = terminal::Graphics::Symbols;
+        capabilities.mode = set == terminal::SymbolSet::Ascii ? terminal::TerminalMode::Ascii
+                            : set == terminal::SymbolSet::Sextants
+                                ? terminal::TerminalMode::Sextants
+                                : terminal::TerminalMode::Blocks;
         capabilities.symbols = set;
         const terminal::TerminalPicture opaque = show(capabilities, false);
         const terminal::TerminalPicture clear = show(capabilities, true);

@@ -3,8 +3,9 @@
 
 namespace terminal {
 
-// The encoder that draws a picture.
-enum class Graphics { Kitty, Sixel, Symbols };
+// A way of showing pictures, a row of the mode table (`TerminalModes`, modes.h) each, in the
+// order of preference.
+enum class TerminalMode { Kitty, Sixel, Sextants, Blocks, Ascii };
 
 // What draws the picture where there are no pixel graphics.
 enum class SymbolSet {
@@ -20,8 +21,8 @@ enum class ColourDepth {
 };
 
 struct Capabilities {
-  Graphics graphics = Graphics::Symbols;
-  SymbolSet symbols = SymbolSet::Blocks;
+  TerminalMode mode = TerminalMode::Blocks;
+  SymbolSet symbols = SymbolSet::Blocks;  // the mode's, or the Linux console's halves
   ColourDepth depth = ColourDepth::Indexed256;
   // One character cell in pixels, 0 where neither the window nor the terminal tells.
   int cellWidth = 0;

@@ -10,14 +10,6 @@ std::string Variable(const char* name) {
   return value ? value : "";
 }
 
-// Terminals whose own fonts draw the sextants (Unicode 13), by what they put in the environment.
-bool KnownToHaveSextants(const TerminalEnvironment& environment) {
-  const std::string_view term = environment.term;
-  return term == "xterm-kitty" || term == "foot" || term.starts_with("foot-") ||
-         term == "wezterm" || environment.termProgram == "WezTerm" ||
-         environment.termProgram == "kitty";
-}
-
 ColourDepth DepthOf(const TerminalEnvironment& environment) {
   const std::string_view term = environment.term;
   const bool direct = environment.colorterm == "truecolor" || environment.colorterm == "24bit" ||
@@ -25,14 +17,14 @@ ColourDepth DepthOf(const TerminalEnvironment& environment) {
   return direct ? ColourDepth::Direct : ColourDepth::Indexed256;
 }
 
-const ModeFacts& FactsOf(TerminalMode mode) {
-  for (const ModeFacts& facts : TerminalModes) {
-    if (facts.mode == mode) return facts;
-  }
-  return TerminalModes.back();
-}
-
 }  // namespace
+
+bool KnownToHaveSextants(const TerminalEnvironment& environment) {
+  const std::string_view term = environment.term;
+  return term == "xterm-kitty" || term == "foot" || term.starts_with("foot-") ||
+         term == "wezterm" || environment.termProgram == "WezTerm" ||
+         environment.termProgram == "kitty";
+}
 
 std::optional<TerminalMode> ParseTerminalMode(std::string_view name) {
   for (const ModeFacts& facts : TerminalModes) {
@@ -48,14 +40,6 @@ std::string TerminalModeNames() {
     names += TerminalModes[i].name;
   }
   return names;
-}
-
-const ModeFacts& ModeOf(const Capabilities& capabilities) {
-  for (const ModeFacts& facts : TerminalModes) {
-    if (facts.graphics != capabilities.graphics) continue;
-    if (facts.graphics != Graphics::Symbols || facts.symbols == capabilities.symbols) return facts;
-  }
-  return FactsOf(TerminalMode::Blocks);  // the Linux console's halves
 }
 
 TerminalEnvironment EnvironmentOfProcess() {
@@ -103,25 +87,26 @@ Capabilities ResolveCapabilities(const TerminalEnvironment& environment,
     capabilities.cellHeight = replies.areaHeight / window.rows;
   }
 
-  // The best the terminal has.
-  Graphics best = replies.kitty   ? Graphics::Kitty
-                  : replies.sixel ? Graphics::Sixel
-                                  : Graphics::Symbols;
-  SymbolSet symbols = SymbolSet::Blocks;
-  if (KnownToHaveSextants(environment)) {
-    symbols = SymbolSet::Sextants;
-  } else if (environment.term == "linux") {
-    symbols = SymbolSet::Halves;  // its font has no quadrants
-  }
-  if (forced) {
-    const ModeFacts& facts = FactsOf(*forced);
-    best = facts.graphics;
-    if (facts.graphics == Graphics::Symbols) symbols = facts.symbols;
-  }
   // A multiplexer would take the images' strings for a title; its cells take symbols.
-  if (InMultiplexer(environment) && best != Graphics::Symbols) best = Graphics::Symbols;
-  capabilities.graphics = best;
-  capabilities.symbols = symbols;
+  const bool multiplexer = InMultiplexer(environment);
+  const auto drawable = [&](const ModeFacts& facts) { return !multiplexer || !facts.pixels; };
+  TerminalMode mode = TerminalMode::Blocks;
+  if (forced) {
+    if (drawable(FactsOf(*forced))) mode = *forced;
+  } else {
+    for (const ModeFacts& facts : TerminalModes) {
+      if (drawable(facts) && facts.offered(environment, replies)) {
+        mode = facts.mode;
+        break;
+      }
+    }
+  }
+  capabilities.mode = mode;
+  capabilities.symbols = FactsOf(mode).symbols;
+  // The Linux console's font has no quadrants.
+  if (capabilities.symbols == SymbolSet::Blocks && environment.term == "linux") {
+    capabilities.symbols = SymbolSet::Halves;
+  }
   return capabilities;
 }
 

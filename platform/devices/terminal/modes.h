@@ -1,55 +1,27 @@
-// The ways a terminal shows a picture, each named and described once, and the one place where the
-// environment and the terminal's replies choose among them.
+// The ways a terminal shows a picture, each a row that names it and carries what it does, and
+// the one place where the environment and the terminal's replies choose among them.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/devices/terminal/capabilities.h"
+#include "platform/devices/terminal/kitty.h"
 #include "platform/devices/terminal/probe.h"
+#include "platform/devices/terminal/sequences.h"
 #include "platform/devices/terminal/session.h"
+#include "platform/devices/terminal/sixel.h"
+#include "platform/png/palette_png.h"
+#include "platform/result.h"
+#include "platform/vga/vga.h"
 
 namespace terminal {
-
-// A way of showing pictures the user can ask for instead of the best the terminal has.
-enum class TerminalMode { Kitty, Sixel, Sextants, Blocks, Ascii };
-
-// How a mode's picture is taken off the screen again.
-enum class Clearing {
-  ImageAndScreen,  // the kitty image deleted (it outlives an erased screen), then the screen erased
-  Screen,          // the screen erased
-  Nothing,         // plain text cannot be taken back, and takes no escape sequence
-};
-
-struct ModeFacts {
-  TerminalMode mode;
-  std::string_view name;
-  Graphics graphics;  // the encoder that draws it
-  SymbolSet symbols;  // what draws symbol cells (for pixel graphics: where they cannot go)
-  Clearing clearing;
-};
-
-inline constexpr std::array<ModeFacts, 5> TerminalModes = {{
-    {TerminalMode::Kitty, "kitty", Graphics::Kitty, SymbolSet::Blocks, Clearing::ImageAndScreen},
-    {TerminalMode::Sixel, "sixel", Graphics::Sixel, SymbolSet::Blocks, Clearing::Screen},
-    {TerminalMode::Sextants, "sextants", Graphics::Symbols, SymbolSet::Sextants, Clearing::Screen},
-    {TerminalMode::Blocks, "blocks", Graphics::Symbols, SymbolSet::Blocks, Clearing::Screen},
-    {TerminalMode::Ascii, "ascii", Graphics::Symbols, SymbolSet::Ascii, Clearing::Nothing},
-}};
-
-// The mode of this name; nothing for any other name.
-std::optional<TerminalMode> ParseTerminalMode(std::string_view name);
-
-// Every mode's name in the table's order, for messages: "kitty, sixel, sextants, blocks or ascii".
-std::string TerminalModeNames();
-
-// The variable that forces the demo's terminal mode.
-inline constexpr const char* TerminalModeVariable = "VARNOK52_TERMINAL";
-
-// The table's row for what the capabilities draw with (the Linux console's halves are blocks).
-const ModeFacts& ModeOf(const Capabilities& capabilities);
 
 // What the environment tells of the terminal.
 struct TerminalEnvironment {
@@ -59,6 +31,132 @@ struct TerminalEnvironment {
   bool tmux = false;        // TMUX is set
   bool screen = false;      // STY is set
 };
+
+// Terminals whose own fonts draw the sextants (Unicode 13), by what they put in the environment.
+bool KnownToHaveSextants(const TerminalEnvironment& environment);
+
+// The text rows (or columns) `pixels` take in cells of `cellPixels`, at least one.
+inline int CellsFor(int pixels, double cellPixels) {
+  return std::max(1, static_cast<int>(std::ceil(pixels / cellPixels - 1e-9)));
+}
+
+// A picture for a pixel-graphics mode, already at the size it is shown.
+struct PixelImage {
+  const vga::Framebuffer& pixels;
+  const vga::ScreenPalette& palette;
+  bool transparentBackground = false;  // colour index 0 left to the terminal's background
+  std::uint32_t imageId = 0;           // a name the terminal keeps it under (0: none)
+  int columns = 0;                     // the cells it covers
+  int rows = 0;
+};
+
+// What a mode that draws pixels does with them.
+struct PixelProtocol {
+  // The picture's bytes, drawn from the cursor's cell; one line saying why when it cannot be.
+  platform::Result<std::string> (*encode)(const PixelImage& image);
+  // The text rows a picture `height` pixels tall covers.
+  int (*rowsFor)(int height, double cellHeight);
+};
+
+struct ModeFacts {
+  TerminalMode mode;
+  std::string_view name;
+  std::optional<PixelProtocol> pixels;  // nothing: drawn in symbol cells of `symbols`
+  SymbolSet symbols;
+  // What takes the mode's picture (the one named `imageId`) off the screen, cursor home.
+  std::string (*clear)(std::uint32_t imageId);
+  // Plain text: no escape sequence at all, so no probe, no screen of its own, nothing cleared.
+  bool plainText;
+  // Whether the environment or the probe's replies say the terminal has it.
+  bool (*offered)(const TerminalEnvironment& environment, const ProbeReplies& replies);
+};
+
+// The screen erased: all a mode whose picture is in the cells needs.
+inline std::string EraseScreen(std::uint32_t) {
+  return std::string(sequences::ClearScreen);
+}
+
+// In the order of preference: the first the terminal offers is the one it gets.
+inline constexpr std::array<ModeFacts, 5> TerminalModes = {{
+    {.mode = TerminalMode::Kitty,
+     .name = "kitty",
+     .pixels =
+         PixelProtocol{.encode = [](const PixelImage& image) -> platform::Result<std::string> {
+                         const auto png = png::EncodePalettePng(image.pixels, image.palette,
+                                                                image.transparentBackground);
+                         if (!png) return platform::Error{png.error()};
+                         return KittyImage(*png, {.imageId = image.imageId});
+                       },
+                       .rowsFor = CellsFor},
+     .symbols = SymbolSet::Blocks,
+     // The image outlives an erased screen.
+     .clear = [](std::uint32_t imageId) { return KittyDelete(imageId) + EraseScreen(imageId); },
+     .plainText = false,
+     .offered = [](const TerminalEnvironment&,
+                   const ProbeReplies& replies) { return replies.kitty; }},
+    {.mode = TerminalMode::Sixel,
+     .name = "sixel",
+     .pixels = PixelProtocol{
+         .encode = [](const PixelImage& image) -> platform::Result<std::string> {
+           return SixelImage(image.pixels, image.palette, image.transparentBackground);
+         },
+         // Whole bands of six pixels.
+         .rowsFor =
+             [](int height, double cellHeight) {
+               return CellsFor((height + SixelBandHeight - 1) / SixelBandHeight * SixelBandHeight,
+                               cellHeight);
+             }},
+     .symbols = SymbolSet::Blocks,
+     .clear = EraseScreen,
+     .plainText = false,
+     .offered = [](const TerminalEnvironment&,
+                   const ProbeReplies& replies) { return replies.sixel; }},
+    {.mode = TerminalMode::Sextants,
+     .name = "sextants",
+     .pixels = std::nullopt,
+     .symbols = SymbolSet::Sextants,
+     .clear = EraseScreen,
+     .plainText = false,
+     .offered = [](const TerminalEnvironment& environment,
+                   const ProbeReplies&) { return KnownToHaveSextants(environment); }},
+    {.mode = TerminalMode::Blocks,
+     .name = "blocks",
+     .pixels = std::nullopt,
+     .symbols = SymbolSet::Blocks,
+     .clear = EraseScreen,
+     .plainText = false,
+     .offered = [](const TerminalEnvironment&, const ProbeReplies&) { return true; }},
+    {.mode = TerminalMode::Ascii,
+     .name = "ascii",
+     .pixels = std::nullopt,
+     .symbols = SymbolSet::Ascii,
+     .clear = [](std::uint32_t) { return std::string(); },
+     .plainText = true,
+     // Only where asked for, or all a dumb terminal takes.
+     .offered = [](const TerminalEnvironment&, const ProbeReplies&) { return false; }},
+}};
+
+// The mode's row.
+constexpr const ModeFacts& FactsOf(TerminalMode mode) {
+  return TerminalModes[static_cast<std::size_t>(mode)];
+}
+
+constexpr bool EveryRowAtItsMode() {
+  for (std::size_t i = 0; i < TerminalModes.size(); ++i) {
+    if (static_cast<std::size_t>(TerminalModes[i].mode) != i) return false;
+  }
+  return true;
+}
+static_assert(EveryRowAtItsMode(), "TerminalModes is indexed by its mode");
+
+// The mode of this name; nothing for any other name.
+std::optional<TerminalMode> ParseTerminalMode(std::string_view name);
+
+// Every mode's name in the table's order, for messages: "kitty, sixel, sextants, blocks or ascii".
+std::string TerminalModeNames();
+
+// The variable that forces the demo's terminal mode.
+inline constexpr const char* TerminalModeVariable = "VARNOK52_TERMINAL";
 
 TerminalEnvironment EnvironmentOfProcess();
 
@@ -71,9 +169,9 @@ bool InMultiplexer(const TerminalEnvironment& environment);
 // answer no queries.
 ProbeQueries QueriesFor(const TerminalEnvironment& environment, std::optional<TerminalMode> forced);
 
-// The one choice of how to draw: the forced mode where the terminal can take it, else the best
-// the replies and the environment tell, never pixel graphics inside a multiplexer; the cell size
-// from the window's pixels where it tells them, else from the replies, else 0 (unknown).
+// The one choice of how to draw: the forced mode where the terminal can take it, else the first
+// row the terminal offers, never pixel graphics inside a multiplexer; the cell size from the
+// window's pixels where it tells them, else from the replies, else 0 (unknown).
 Capabilities ResolveCapabilities(const TerminalEnvironment& environment,
                                  std::optional<TerminalMode> forced, const ProbeReplies& replies,
                                  const WindowSize& window);

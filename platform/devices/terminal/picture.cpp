@@ -4,10 +4,8 @@
 #include <cmath>
 
 #include "platform/devices/terminal/area_average.h"
-#include "platform/devices/terminal/kitty.h"
-#include "platform/devices/terminal/sixel.h"
+#include "platform/devices/terminal/modes.h"
 #include "platform/devices/terminal/symbols.h"
-#include "platform/png/palette_png.h"
 
 namespace terminal {
 namespace {
@@ -40,14 +38,17 @@ struct PixelSize {
   int height = 0;
 };
 
-// The whole factor that fits, else down to fit with the shape kept. A sixel image covers whole
-// bands of 6 pixels, and the text cursor moves to the last of them afterwards.
-PixelSize PixelPlacement(const WindowSize& window, const CellSize& cell, bool sixel, int width,
-                         int height) {
+// The whole factor that fits, else down to fit with the shape kept, in the free rows as the
+// protocol covers them (a sixel image covers whole bands, and the text cursor moves to the last
+// of them afterwards).
+PixelSize PixelPlacement(const WindowSize& window, const CellSize& cell,
+                         const PixelProtocol& protocol, int width, int height) {
   const double roomWidth = window.columns * cell.width;
-  double roomHeight = FreeRows(window) * cell.height;
-  if (sixel) roomHeight = std::floor(roomHeight / SixelBandHeight) * SixelBandHeight;
-  const double scale = std::min(roomWidth / width, roomHeight / height);
+  int roomHeight = static_cast<int>(FreeRows(window) * cell.height);
+  while (roomHeight > 1 && protocol.rowsFor(roomHeight, cell.height) > FreeRows(window)) {
+    --roomHeight;
+  }
+  const double scale = std::min(roomWidth / width, double(roomHeight) / height);
   if (scale >= 1) {
     const int factor =
         std::max(1, std::min(static_cast<int>(scale), MaxEnlargedSide / std::max(width, height)));
@@ -73,10 +74,6 @@ CellCount SymbolPlacement(const WindowSize& window, const CellSize& cell, SubCel
   const double scale = std::min(maxColumns * cell.width / width, maxRows * cell.height / height);
   return {std::clamp(static_cast<int>(std::lround(width * scale / cell.width)), 1, maxColumns),
           std::clamp(static_cast<int>(std::lround(height * scale / cell.height)), 1, maxRows)};
-}
-
-int CellsFor(int pixels, double cellPixels) {
-  return std::max(1, static_cast<int>(std::ceil(pixels / cellPixels - 1e-9)));
 }
 
 // The pixel graphics' whole factor for a banner at `scale`: its pixel no wider than a column
@@ -113,7 +110,8 @@ platform::Result<TerminalPicture> PictureFor(const Capabilities& capabilities,
   const int banner = size.bannerScale;
   const bool bannerFitsAcross = banner > 0 && framebuffer.width * banner <= window.columns;
   TerminalPicture picture;
-  if (capabilities.graphics == Graphics::Symbols) {
+  const ModeFacts& facts = FactsOf(capabilities.mode);
+  if (!facts.pixels) {
     SymbolSet set = capabilities.symbols;
     vga::Framebuffer pixels;
     const vga::Framebuffer* drawn = &framebuffer;
@@ -137,35 +135,31 @@ platform::Result<TerminalPicture> PictureFor(const Capabilities& capabilities,
     return picture;
   }
 
-  const bool sixel = capabilities.graphics == Graphics::Sixel;
-  const auto rowsFor = [&](int height) {
-    return sixel ? CellsFor((height + SixelBandHeight - 1) / SixelBandHeight * SixelBandHeight,
-                            cell.height)
-                 : CellsFor(height, cell.height);
-  };
+  const PixelProtocol& protocol = *facts.pixels;
   PixelSize placed;
   if (bannerFitsAcross) {
     const int factor = BannerFactor(cell, banner);
     placed = {framebuffer.width * factor, framebuffer.height * factor};
   }
   if (!bannerFitsAcross || placed.width > window.columns * cell.width ||
-      rowsFor(placed.height) > FreeRows(window) ||
+      protocol.rowsFor(placed.height, cell.height) > FreeRows(window) ||
       std::max(placed.width, placed.height) > MaxEnlargedSide) {
-    placed = PixelPlacement(window, cell, sixel, framebuffer.width, framebuffer.height);
+    placed = PixelPlacement(window, cell, protocol, framebuffer.width, framebuffer.height);
   }
   const bool same = placed.width == framebuffer.width && placed.height == framebuffer.height;
   vga::Framebuffer resized;
   if (!same) resized = Resized(framebuffer, palette, placed.width, placed.height);
-  const vga::Framebuffer& shown = same ? framebuffer : resized;
   picture.columns = CellsFor(placed.width, cell.width);
-  picture.rows = rowsFor(placed.height);
-  if (sixel) {
-    picture.bytes = SixelImage(shown, palette, transparentBackground);
-    return picture;
-  }
-  const auto png = png::EncodePalettePng(shown, palette, transparentBackground);
-  if (!png) return platform::Error{png.error()};
-  picture.bytes = KittyImage(*png, {.imageId = imageId});
+  picture.rows = protocol.rowsFor(placed.height, cell.height);
+  platform::Result<std::string> bytes =
+      protocol.encode({.pixels = same ? framebuffer : resized,
+                       .palette = palette,
+                       .transparentBackground = transparentBackground,
+                       .imageId = imageId,
+                       .columns = picture.columns,
+                       .rows = picture.rows});
+  if (!bytes) return platform::Error{bytes.error()};
+  picture.bytes = std::move(*bytes);
   return picture;
 }
 

@@ -10,7 +10,6 @@
 
 #include "platform/console_break.h"
 #include "platform/devices/terminal/keys.h"
-#include "platform/devices/terminal/kitty.h"
 #include "platform/devices/terminal/picture.h"
 #include "platform/devices/terminal/probe.h"
 #include "platform/devices/terminal/sequences.h"
@@ -31,7 +30,7 @@ Capabilities Ask(const Session& session, std::optional<TerminalMode> mode, KeyRe
 }
 
 bool Plain(const Capabilities& capabilities) {
-  return ModeOf(capabilities).clearing == Clearing::Nothing;
+  return FactsOf(capabilities.mode).plainText;
 }
 
 // Plain text mode without a session's screen changes: asked for, or all a dumb terminal takes.
@@ -41,15 +40,7 @@ bool PlainText(std::optional<TerminalMode> mode) {
 
 // What takes the picture off the screen, cursor home.
 std::string Clear(const Capabilities& capabilities) {
-  switch (ModeOf(capabilities).clearing) {
-    case Clearing::ImageAndScreen:
-      return KittyDelete(ScreenImageId) + std::string(sequences::ClearScreen);
-    case Clearing::Screen:
-      return std::string(sequences::ClearScreen);
-    case Clearing::Nothing:
-      break;
-  }
-  return {};
+  return FactsOf(capabilities.mode).clear(ScreenImageId);
 }
 
 // The line the free last row shows when symbols shrink the screen past reading.
@@ -59,7 +50,7 @@ constexpr std::string_view TooSmallHint =
 // The picture drawn at the cursor's line on the normal screen, scrolling up as far as it must,
 // with the cursor on the line below it afterwards.
 std::string InlineFrame(const Capabilities& capabilities, const TerminalPicture& picture) {
-  if (capabilities.graphics == Graphics::Symbols) {
+  if (!FactsOf(capabilities.mode).pixels) {
     // Symbols end every row with a line break of their own; plain text takes nothing else.
     return Plain(capabilities) ? picture.bytes : "\r" + picture.bytes;
   }
