@@ -48,7 +48,7 @@ void LeaveGraphicsMode() {
 
 [[noreturn]] void GraphicsNotInitialized() {
   std::fputs("BGI Error: Graphics not initialized (use InitGraph)\n", stderr);
-  ExitProgram(1);
+  ExitProgram(FailureStatus);
 }
 
 void RequireGraphicsMode() {

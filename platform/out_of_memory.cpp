@@ -11,6 +11,7 @@
 #include <new>
 
 #include "platform/bgi.h"
+#include "platform/system.h"
 
 namespace os {
 namespace {
@@ -40,7 +41,7 @@ bool OutOfMemory(std::exception_ptr exception) {
   }
   ReportOutOfMemory(program_invocation_short_name, "the screen");
   std::fflush(nullptr);
-  std::_Exit(1);
+  std::_Exit(FailureStatus);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ void WaitForKeystroke() {
       active ? active->WaitForKey(vga::TheAdapter) : console::WaitForConsoleKey();
   if (result == device::WaitResult::Break) {
     std::fputs("^C\n", stderr);
-    ExitProgram(255);
+    ExitProgram(BreakStatus);
   }
 }
 
