@@ -308,7 +308,8 @@ TEST(TerminalModesTest, EveryListOfModesIsTheTables) {
   EXPECT_EQ(terminal::ParseTerminalMode("Kitty"), std::nullopt);
   EXPECT_EQ(terminal::ParseTerminalMode("halves"), std::nullopt);
   for (const char* completion : {"varnok52.bash", "_varnok52", "varnok52.fish"}) {
-    EXPECT_NE(FileText(source + "/tools/completions/" + completion).find(spaced), std::string::npos)
+    EXPECT_NE(FileText(std::string(VARNOK52_COMPLETIONS_DIR "/") + completion).find(spaced),
+              std::string::npos)
         << completion;
   }
   EXPECT_NE(FileText(source + "/tools/varnok52.1.in").find("\\-\\-terminal\\-mode \" " + manual),

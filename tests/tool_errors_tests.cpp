@@ -33,11 +33,26 @@ TEST(ToolErrorTest, EachIsOneLineWithTheRightStatusAndLeavesNoFile) {
       {{"--frobnicate"}, 2, "unknown option --frobnicate (try 'varnok52 help')"},
       {{"help", "paint"},
        2,
-       "help: unknown command \"paint\" (the commands are screenshot, render, export, sheet)"},
+       "help: unknown command \"paint\" (the commands are screenshot, render, export, sheet, "
+       "help)"},
       {{"help", "render", "export"},
        2,
        "help: unexpected argument \"export\" (it takes one COMMAND)"},
       {{"help", "--all"}, 2, "help: unknown option --all (see 'varnok52 help help')"},
+      {{"--help", "paint"},
+       2,
+       "help: unknown command \"paint\" (the commands are screenshot, render, export, sheet, "
+       "help)"},
+      // A slip of the keyboard names what was meant.
+      {{"rendr", "HI"}, 2, "unknown command \"rendr\" (did you mean render?)"},
+      {{"Sheet"}, 2, "unknown command \"Sheet\" (did you mean sheet?)"},
+      {{"help", "exprot"}, 2, "help: unknown command \"exprot\" (did you mean export?)"},
+      {{"--verison"}, 2, "unknown option --verison (did you mean --version?)"},
+      {{"render", "--colr", "3", "HI"}, 2, "render: unknown option --colr (did you mean --color?)"},
+      {{"render", "--scael=2", "HI"}, 2, "render: unknown option --scael (did you mean --scale?)"},
+      {{"render", "--line_gap=3", "HI"},
+       2,
+       "render: unknown option --line_gap (did you mean --line-gap?)"},
       // screenshot
       {{"screenshot"}, 2, "screenshot: FILE is required"},
       {{"screenshot", "OUT", "extra"},
@@ -258,7 +273,9 @@ TEST(ToolErrorTest, TerminalsGetNeitherAskedForTextNorSentAPng) {
             "varnok52: standard output is a terminal: write the PNG to a file, or redirect it\n");
 }
 
-TEST(ToolErrorTest, HelpFitsEightyColumnsAndNamesEveryOption) {
+// Every option of the help is checked against the man page and the completions by
+// HelpOptionsTest; here the help's form.
+TEST(ToolErrorTest, HelpFitsEightyColumns) {
   struct Case {
     std::vector<std::string> args;
     std::string usage;
@@ -268,17 +285,15 @@ TEST(ToolErrorTest, HelpFitsEightyColumnsAndNamesEveryOption) {
       {{"--help"}, "Usage: varnok52 COMMAND", {"screenshot", "render", "export", "sheet", "help"}},
       {{"help"}, "Usage: varnok52 COMMAND", {"screenshot", "render", "export", "sheet", "help"}},
       {{"-h"}, "Usage: varnok52 COMMAND", {}},
-      {{"help", "render"},
-       "Usage: varnok52 render [OPTIONS] [TEXT...]",
-       {"--colour, --color CODE", "--spacing", "--line-gap", "--at", "--size", "--palette", "--ink",
-        "--background", "--scale", "--format", "-o, --output FILE", "--quiet"}},
+      {{"help", "render"}, "Usage: varnok52 render [OPTIONS] [TEXT...]", {}},
+      {{"--help", "render"}, "Usage: varnok52 render [OPTIONS] [TEXT...]", {}},
       {{"render", "--help"}, "Usage: varnok52 render [OPTIONS] [TEXT...]", {}},
       {{"render", "--colour", "3", "-h"}, "Usage: varnok52 render", {}},
       {{"help", "screenshot"}, "Usage: varnok52 screenshot FILE", {"- for standard output"}},
       {{"screenshot", "--help"}, "Usage: varnok52 screenshot FILE", {}},
-      {{"help", "export"}, "Usage: varnok52 export [OPTIONS]", {"--format", "--output"}},
+      {{"help", "export"}, "Usage: varnok52 export [OPTIONS]", {}},
       {{"export", "--help"}, "Usage: varnok52 export [OPTIONS]", {}},
-      {{"help", "sheet"}, "Usage: varnok52 sheet [OPTIONS]", {"-o, --output FILE"}},
+      {{"help", "sheet"}, "Usage: varnok52 sheet [OPTIONS]", {}},
       {{"sheet", "--help"}, "Usage: varnok52 sheet [OPTIONS]", {}},
       {{"help", "help"}, "Usage: varnok52 help [COMMAND]", {}},
   };

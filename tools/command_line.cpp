@@ -29,15 +29,25 @@ std::string Int16Range() {
 
 }  // namespace
 
+void Report(std::string_view message) {
+  std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(ToolName.size()), ToolName.data(),
+               text::Printable(message).c_str());
+}
+
 std::string Quoted(const std::string& text) {
   return "\"" + text + "\"";
 }
 
 Option FlagOption(std::vector<std::string> names, std::string help, std::function<void()> set) {
-  return {std::move(names), "", "", std::move(help), [set = std::move(set)](const std::string&) {
+  return {std::move(names),
+          "",
+          "",
+          std::move(help),
+          [set = std::move(set)](const std::string&) {
             set();
             return true;
-          }};
+          },
+          {}};
 }
 
 ValueKind<std::int16_t> Int16Value(std::string name) {
@@ -45,12 +55,18 @@ ValueKind<std::int16_t> Int16Value(std::string name) {
 }
 
 ValueKind<int> RangeValue(int least, int most) {
+  constexpr int OfferedWhole = 16;
+  Completion completion;
+  if (most - least < OfferedWhole) {
+    for (int n = least; n <= most; ++n) completion.words.push_back(std::to_string(n));
+  }
   return {"N", "a whole number from " + std::to_string(least) + " to " + std::to_string(most),
           [least, most](const std::string& text) -> std::optional<int> {
             const auto value = WholeNumber<int>(text);
             if (!value || *value < least || *value > most) return std::nullopt;
             return value;
-          }};
+          },
+          std::move(completion)};
 }
 
 ValueKind<Point16> PointValue() {
@@ -89,11 +105,13 @@ ValueKind<CanvasSize> CanvasSizeValue() {
 }
 
 ValueKind<std::string> OutputValue() {
-  return {"FILE", "a file name, or - for standard output",
+  return {"FILE",
+          "a file name, or - for standard output",
           [](const std::string& text) -> std::optional<std::string> {
             if (text.empty()) return std::nullopt;
             return text;
-          }};
+          },
+          {.words = {}, .files = true}};
 }
 
 Option OutputOption(std::function<void(std::string)> store) {

@@ -8,6 +8,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -15,14 +16,22 @@
 #include "platform/output_file.h"
 #include "platform/printable.h"
 #include "platform/result.h"
+#include "platform/system.h"
 #include "tools/command_parser.h"
 #include "tools/text_picture.h"
 
 namespace tools {
 
+// The name the tool's messages start with.
+inline constexpr std::string_view ToolName = "varnok52";
+
 // Exit statuses besides 0.
-inline constexpr int FailureStatus = 1;
+inline constexpr int FailureStatus = ::FailureStatus;
 inline constexpr int UsageStatus = 2;
+
+// "varnok52: MESSAGE" on standard error, whatever of the outside it shows made printable: every
+// line the tool writes there.
+void Report(std::string_view message);
 
 // The command line asked for something impossible: one line on standard error, status 2.
 class UsageError : public std::runtime_error {
@@ -54,6 +63,7 @@ struct ValueKind {
   std::string name;
   std::string expects;
   std::function<std::optional<T>(const std::string& text)> read;
+  Completion completion = {};
 };
 
 // An option taking a value of `kind`; `store` gets the value read. Adding an option to a command
@@ -61,12 +71,16 @@ struct ValueKind {
 template <typename T>
 Option ValueOption(std::vector<std::string> names, ValueKind<T> kind, std::string help,
                    std::type_identity_t<std::function<void(T)>> store) {
-  return {std::move(names), std::move(kind.name), std::move(kind.expects), std::move(help),
+  return {std::move(names),
+          std::move(kind.name),
+          std::move(kind.expects),
+          std::move(help),
           [read = std::move(kind.read), store = std::move(store)](const std::string& text) {
             std::optional<T> value = read(text);
             if (value) store(std::move(*value));
             return value.has_value();
-          }};
+          },
+          std::move(kind.completion)};
 }
 
 // An option without a value.
@@ -75,7 +89,7 @@ Option FlagOption(std::vector<std::string> names, std::string help, std::functio
 // A signed 16-bit number, "N" or `name` in help.
 ValueKind<std::int16_t> Int16Value(std::string name = "N");
 
-// A whole number from `least` to `most`.
+// A whole number from `least` to `most`; the completions offer each of a short range.
 ValueKind<int> RangeValue(int least, int most);
 
 // "X,Y", both signed 16-bit.
@@ -100,13 +114,15 @@ template <typename T>
 ValueKind<T> ChoiceValue(std::vector<std::pair<std::string, T>> choices, std::string name = "") {
   std::vector<std::string> names;
   for (const auto& choice : choices) names.push_back(choice.first);
-  return {name.empty() ? ChoiceName(names) : std::move(name), ChoiceList(names),
+  return {name.empty() ? ChoiceName(names) : std::move(name),
+          ChoiceList(names),
           [choices = std::move(choices)](const std::string& text) -> std::optional<T> {
             for (const auto& [choiceName, meaning] : choices) {
               if (choiceName == text) return meaning;
             }
             return std::nullopt;
-          }};
+          },
+          {.words = std::move(names), .files = false}};  // braces: evaluated in order
 }
 
 // A UsageError when `path` ("-": standard output) would put the binary `what` ("PNG", "ttf

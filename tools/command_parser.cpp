@@ -77,37 +77,42 @@ const Command HelpCommand = {
     .operandHelp = "The command to explain.",
     .minOperands = 0,
     .maxOperands = 1,
+    .operandCompletion = {},
     .options = {},
     .footer = "",
     .run = {},
 };
 
-std::string ToolHelp(const std::vector<Command>& commands) {
+// Taken by the tool and by every command, before any other option.
+Option HelpOption(const std::string& help) {
+  return FlagOption({"-h", "--help"}, help, [] {});
+}
+
+std::string OptionTerm(const Option& option) {
+  std::string term;
+  for (const std::string& name : option.names) term += (term.empty() ? "" : ", ") + name;
+  if (!option.value.empty()) term += " " + option.value;
+  return term;
+}
+
+std::string ToolHelp(const CommandTable& table) {
   std::string help = "Usage: varnok52 COMMAND [OPTIONS] [ARGUMENTS]\n\n";
   help += Paragraph("Shows and uses the VARNOK52 glyph font.") + "\nCommands:\n";
-  for (const Command& command : commands) help += ListEntry(command.name, command.summary);
-  help += ListEntry(HelpCommand.name, HelpCommand.summary);
+  for (const Command& command : table.commands) help += ListEntry(command.name, command.summary);
   help += "\nOptions:\n";
-  help += ListEntry("-h, --help", "Show this help.");
-  help += ListEntry("--version", "Show the version.");
+  for (const Option& option : table.toolOptions) help += ListEntry(OptionTerm(option), option.help);
   return help + "\n" + Paragraph("Run 'varnok52 help COMMAND' for the options of a command.");
 }
 
 std::string CommandHelp(const Command& command) {
   std::string help = "Usage: varnok52 " + command.name;
-  if (!command.options.empty()) help += " [OPTIONS]";
+  if (command.options.size() > 1) help += " [OPTIONS]";  // more than -h/--help
   help += OperandSynopsis(command) + "\n\n" + Paragraph(command.description);
   if (!command.operand.empty()) {
     help += "\nArguments:\n" + ListEntry(command.operand, command.operandHelp);
   }
   help += "\nOptions:\n";
-  for (const Option& option : command.options) {
-    std::string term;
-    for (const std::string& name : option.names) term += (term.empty() ? "" : ", ") + name;
-    if (!option.value.empty()) term += " " + option.value;
-    help += ListEntry(term, option.help);
-  }
-  help += ListEntry("-h, --help", "Show this help.");
+  for (const Option& option : command.options) help += ListEntry(OptionTerm(option), option.help);
   if (!command.footer.empty()) help += "\n" + Paragraph(command.footer);
   return help;
 }
@@ -128,26 +133,72 @@ const Command* Find(const std::vector<Command>& commands, const std::string& nam
   return found == commands.end() ? nullptr : &*found;
 }
 
-std::string CommandNames(const std::vector<Command>& commands) {
-  std::string names;
-  for (const Command& command : commands) names += (names.empty() ? "" : ", ") + command.name;
+std::vector<std::string> CommandNames(const std::vector<Command>& commands) {
+  std::vector<std::string> names;
+  for (const Command& command : commands) names.push_back(command.name);
   return names;
 }
 
-int Help(const std::vector<std::string>& operands, const std::vector<Command>& commands) {
-  if (operands.empty()) return Print(ToolHelp(commands));
-  if (operands[0] == HelpCommand.name) return Print(CommandHelp(HelpCommand));
-  const Command* command = Find(commands, operands[0]);
+std::vector<std::string> OptionNames(const std::vector<Option>& options) {
+  std::vector<std::string> names;
+  for (const Option& option : options)
+    names.insert(names.end(), option.names.begin(), option.names.end());
+  return names;
+}
+
+// How many single-character edits (insert, delete, replace, swap two neighbours) turn `a` into
+// `b`.
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      d[i][j] = std::min(
+          {d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+// " (did you mean NAME?)" for the one of `names` nearest to `typed`, dashes aside, when it is
+// near enough to be a slip: at most one edit in two characters, and never for a single letter.
+std::string NearestName(const std::string& typed, const std::vector<std::string>& names) {
+  const auto stem = [](std::string_view name) { return name.substr(name.find_first_not_of('-')); };
+  if (typed.find_first_not_of('-') == std::string::npos) return "";
+  const std::string_view typedStem = stem(typed);
+  const std::string* nearest = nullptr;
+  std::size_t best = typedStem.size() / 2 + 1;
+  for (const std::string& name : names) {
+    const std::size_t distance = EditDistance(typedStem, stem(name));
+    if (distance < best) {
+      best = distance;
+      nearest = &name;
+    }
+  }
+  return nearest ? " (did you mean " + *nearest + "?)" : "";
+}
+
+int Help(const std::vector<std::string>& operands, const CommandTable& table) {
+  if (operands.empty()) return Print(ToolHelp(table));
+  const Command* command = Find(table.commands, operands[0]);
   if (!command) {
-    throw UsageError("help: unknown command " + Quoted(operands[0]) + " (the commands are " +
-                     CommandNames(commands) + ")");
+    const std::string nearest = NearestName(operands[0], CommandNames(table.commands));
+    std::string names;
+    for (const std::string& name : CommandNames(table.commands)) {
+      names += (names.empty() ? "" : ", ") + name;
+    }
+    throw UsageError("help: unknown command " + Quoted(operands[0]) +
+                     (nearest.empty() ? " (the commands are " + names + ")" : nearest));
   }
   return Print(CommandHelp(*command));
 }
 
 // Parses one command's arguments (those after its name), sets its options and runs it.
-int Run(const Command& command, const std::vector<std::string>& args,
-        const std::vector<Command>& commands) {
+int Run(const Command& command, const std::vector<std::string>& args, const CommandTable& table) {
   std::vector<std::string> operands;
   std::set<const Option*> given;
   bool optionsEnded = false;
@@ -175,8 +226,10 @@ int Run(const Command& command, const std::vector<std::string>& args,
     const auto option = std::find_if(command.options.begin(), command.options.end(), matches);
     if (option == command.options.end()) {
       const bool looksLikeText = !isLong && command.maxOperands > 0;
+      const std::string nearest = NearestName(name, OptionNames(command.options));
       throw UsageError(command.name + ": unknown option " + name +
-                       (looksLikeText
+                       (!nearest.empty() ? nearest
+                        : looksLikeText
                             ? " (put -- before " + command.operand + " that starts with '-')"
                             : " (see 'varnok52 help " + command.name + "')"));
     }
@@ -200,7 +253,7 @@ int Run(const Command& command, const std::vector<std::string>& args,
       throw UsageError("help: unexpected argument " + Quoted(operands[1]) +
                        " (it takes one COMMAND)");
     }
-    return Help(operands, commands);
+    return Help(operands, table);
   }
   if (operands.size() < command.minOperands) {
     throw UsageError(command.name + ": " + command.operand + " is required");
@@ -214,34 +267,50 @@ int Run(const Command& command, const std::vector<std::string>& args,
   return 0;
 }
 
-int Report(const std::string& message, int status) {
-  std::fprintf(stderr, "varnok52: %s\n", text::Printable(message).c_str());
-  return status;
-}
-
 }  // namespace
+
+CommandTable FullCommandTable(std::vector<Command> commands) {
+  commands.push_back(HelpCommand);
+  commands.back().operandCompletion.words = CommandNames(commands);
+  for (Command& command : commands) command.options.push_back(HelpOption("Show this help."));
+  return {.commands = std::move(commands),
+          .toolOptions = {HelpOption("Show this help, or with COMMAND that of COMMAND."),
+                          FlagOption({"--version"}, "Show the version.", [] {})}};
+}
 
 int RunCommandLine(int argc, char** argv, const std::vector<Command>& commands,
                    const std::string& version) {
   os::EndOnOutOfMemory();  // for threads; the main thread's failures are caught below
   try {
+    const CommandTable table = FullCommandTable(commands);
     const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
     if (args.empty()) throw UsageError("no command given (try 'varnok52 help')");
     const std::string& first = args[0];
-    if (first == "-h" || first == "--help") return Print(ToolHelp(commands));
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    // --help COMMAND is help COMMAND, as in git and cargo.
+    if (first == "-h" || first == "--help") return Run(*Find(table.commands, "help"), rest, table);
     if (first == "--version") return Print("varnok52 " + version + "\n");
-    if (first.starts_with("-"))
-      throw UsageError("unknown option " + first + " (try 'varnok52 help')");
-    const Command* command = first == HelpCommand.name ? &HelpCommand : Find(commands, first);
-    if (!command) throw UsageError("unknown command " + Quoted(first) + " (try 'varnok52 help')");
-    return Run(*command, {args.begin() + 1, args.end()}, commands);
+    if (first.starts_with("-")) {
+      const std::string nearest = NearestName(first, OptionNames(table.toolOptions));
+      throw UsageError("unknown option " + first +
+                       (nearest.empty() ? " (try 'varnok52 help')" : nearest));
+    }
+    const Command* command = Find(table.commands, first);
+    if (!command) {
+      const std::string nearest = NearestName(first, CommandNames(table.commands));
+      throw UsageError("unknown command " + Quoted(first) +
+                       (nearest.empty() ? " (try 'varnok52 help')" : nearest));
+    }
+    return Run(*command, rest, table);
   } catch (const UsageError& error) {
-    return Report(error.what(), UsageStatus);
+    Report(error.what());
+    return UsageStatus;
   } catch (const Failure& error) {
-    return Report(error.what(), FailureStatus);
+    Report(error.what());
+    return FailureStatus;
   } catch (const std::bad_alloc&) {
     // Unwound to here: a terminal taken over is given back, no output file was touched.
-    os::ReportOutOfMemory("varnok52", "the output");
+    os::ReportOutOfMemory(ToolName, "the output");
     return FailureStatus;
   }
 }

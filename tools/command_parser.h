@@ -8,6 +8,12 @@
 
 namespace tools {
 
+// What the shell completions offer for a value: a few fixed words, or file names, or nothing.
+struct Completion {
+  std::vector<std::string> words;
+  bool files = false;
+};
+
 // An option, said once: the help shows its names, value and explanation, and a missing or wrong
 // value is the error "NAME: expected EXPECTS[, got "VALUE"]" with NAME as the user wrote it.
 // tools/command_line.h makes them from the value kinds the commands share.
@@ -18,6 +24,7 @@ struct Option {
   std::string help;
   // Takes the value (empty for a flag); false when it is not what `expects` says.
   std::function<bool(const std::string& value)> set;
+  Completion completion;
 };
 
 struct Command {
@@ -28,6 +35,7 @@ struct Command {
   std::string operandHelp;
   std::size_t minOperands = 0;
   std::size_t maxOperands = 0;
+  Completion operandCompletion;
   std::vector<Option> options;
   std::string footer;
   std::function<void(const std::vector<std::string>& operands)> run;  // throws UsageError, Failure
@@ -38,5 +46,13 @@ struct Command {
 // as "varnok52: ...".
 int RunCommandLine(int argc, char** argv, const std::vector<Command>& commands,
                    const std::string& version);
+
+// Everything the command line takes, as its help and the completions list it: `commands` and
+// then `help`, each with -h/--help as its last option, and the options of the tool itself.
+struct CommandTable {
+  std::vector<Command> commands;
+  std::vector<Option> toolOptions;
+};
+CommandTable FullCommandTable(std::vector<Command> commands);
 
 }  // namespace tools

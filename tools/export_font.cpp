@@ -31,6 +31,7 @@ Command ExportCommand() {
       .operandHelp = "",
       .minOperands = 0,
       .maxOperands = 0,
+      .operandCompletion = {},
       .options =
           {
               ValueOption({"--format"}, FormatValue(),

@@ -121,6 +121,7 @@ Command RenderCommand() {
       .operandHelp = "Text to draw, bytes as given.",
       .minOperands = 0,
       .maxOperands = SIZE_MAX,
+      .operandCompletion = {},
       .options =
           {
               ValueOption({"--colour", "--color"}, Int16Value("CODE"),
@@ -202,15 +203,16 @@ void Render(const RenderArguments& arguments, const std::vector<std::string>& te
     picture = DrawTextPicture(drawn, options, error);
   }
   if (!picture) throw UsageError(error);
+  output.Write(*picture, arguments.terminalMode);
+  // After the picture, so that a command that fails says one thing: why.
   if (!arguments.quiet) {
     const std::vector<std::string> missing = CharactersWithoutGlyph(drawn);
     if (!missing.empty()) {
       std::string names;
-      for (const std::string& character : missing) names += " '" + text::Printable(character) + "'";
-      std::fprintf(stderr, "varnok52: no glyph for%s (skipped)\n", names.c_str());
+      for (const std::string& character : missing) names += " '" + character + "'";
+      Report("no glyph for" + names + " (skipped)");
     }
   }
-  output.Write(*picture, arguments.terminalMode);
 }
 
 }  // namespace tools

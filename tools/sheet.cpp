@@ -67,6 +67,7 @@ Command SheetCommand() {
       .operandHelp = "",
       .minOperands = 0,
       .maxOperands = 0,
+      .operandCompletion = {},
       .options =
           {
               FormatOption("sheet", [arguments](Format format) { arguments->format = format; }),
