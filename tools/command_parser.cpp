@@ -133,19 +133,6 @@ const Command* Find(const std::vector<Command>& commands, const std::string& nam
   return found == commands.end() ? nullptr : &*found;
 }
 
-std::vector<std::string> CommandNames(const std::vector<Command>& commands) {
-  std::vector<std::string> names;
-  for (const Command& command : commands) names.push_back(command.name);
-  return names;
-}
-
-std::vector<std::string> OptionNames(const std::vector<Option>& options) {
-  std::vector<std::string> names;
-  for (const Option& option : options)
-    names.insert(names.end(), option.names.begin(), option.names.end());
-  return names;
-}
-
 // How many single-character edits (insert, delete, replace, swap two neighbours) turn `a` into
 // `b`.
 std::size_t EditDistance(std::string_view a, std::string_view b) {
@@ -268,6 +255,19 @@ int Run(const Command& command, const std::vector<std::string>& args, const Comm
 }
 
 }  // namespace
+
+std::vector<std::string> CommandNames(const std::vector<Command>& commands) {
+  std::vector<std::string> names;
+  for (const Command& command : commands) names.push_back(command.name);
+  return names;
+}
+
+std::vector<std::string> OptionNames(const std::vector<Option>& options) {
+  std::vector<std::string> names;
+  for (const Option& option : options)
+    names.insert(names.end(), option.names.begin(), option.names.end());
+  return names;
+}
 
 CommandTable FullCommandTable(std::vector<Command> commands) {
   commands.push_back(HelpCommand);

@@ -55,4 +55,8 @@ struct CommandTable {
 };
 CommandTable FullCommandTable(std::vector<Command> commands);
 
+// The names of `commands`, and every name of `options`, in their order.
+std::vector<std::string> CommandNames(const std::vector<Command>& commands);
+std::vector<std::string> OptionNames(const std::vector<Option>& options);
+
 }  // namespace tools

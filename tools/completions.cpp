@@ -65,20 +65,6 @@ std::string Words(const std::vector<std::string>& words) {
   return Join(words, " ");
 }
 
-std::vector<std::string> CommandNames(const CommandTable& table) {
-  std::vector<std::string> names;
-  for (const Command& command : table.commands) names.push_back(command.name);
-  return names;
-}
-
-std::vector<std::string> OptionNames(const std::vector<Option>& options) {
-  std::vector<std::string> names;
-  for (const Option& option : options) {
-    names.insert(names.end(), option.names.begin(), option.names.end());
-  }
-  return names;
-}
-
 bool OffersNothing(const Completion& completion) {
   return completion.words.empty() && !completion.files;
 }
@@ -120,7 +106,7 @@ std::string BashCompletion(const CommandTable& table) {
         "    " + Join(nothing, " | ") +
         ")\n      compopt +o default 2>/dev/null # nothing to offer\n      return\n      ;;\n";
   }
-  std::vector<std::string> first = CommandNames(table);
+  std::vector<std::string> first = CommandNames(table.commands);
   for (const std::string& name : OptionNames(table.toolOptions)) first.push_back(name);
   return R"(# bash completion for varnok52, made by its build from the tool's command table.
 _varnok52() {
@@ -277,7 +263,7 @@ std::string FishCompletion(const CommandTable& table) {
   }
   return "# fish completion for varnok52, made by its build from the tool's command table.\n"
          "set -l commands " +
-         Words(CommandNames(table)) + "\ncomplete -c varnok52 -f\n" + lines;
+         Words(CommandNames(table.commands)) + "\ncomplete -c varnok52 -f\n" + lines;
 }
 
 }  // namespace tools
