@@ -44,6 +44,8 @@ TEST(KeyReaderTest, TakesWholeKeystrokesGivesBackWhereTheyBreakAndDropsReplies) 
       {"sequence broken by Esc", {"\x1b[1\x1b[B"}, {"\x1b[1", "\x1b[B"}},
       {"Alt-_", {"\x1b_x"}, {"\x1b_", "x"}},
       {"graphics reply", {"\x1b_Gi=31;OK\x1b\\", "q"}, {"q"}},
+      {"Alt-P", {"\x1bPx"}, {"\x1bP", "x"}},
+      {"terminal name reply", {"\x1bP>|XTerm(379)\x1b\\", "q"}, {"q"}},
       {"graphics reply broken by a key", {"\x1b_Gi=31;O\x1b[A"}, {"\x1b[A"}},
       {"attributes and window replies", {"\x1b[?62;4c\x1b[6;20;10t\x1b[4;480;800t", "q"}, {"q"}},
   };

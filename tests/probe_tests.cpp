@@ -25,7 +25,7 @@ std::vector<std::string> RemainingKeys(terminal::KeyReader& keys) {
 std::string Described(const terminal::ProbeReplies& r) {
   return "kitty " + std::to_string(r.kitty) + " sixel " + std::to_string(r.sixel) + " cell " +
          std::to_string(r.cellWidth) + "x" + std::to_string(r.cellHeight) + " area " +
-         std::to_string(r.areaWidth) + "x" + std::to_string(r.areaHeight);
+         std::to_string(r.areaWidth) + "x" + std::to_string(r.areaHeight) + " name " + r.name;
 }
 
 TEST(ProbeTest, ReadsEveryReplyAndKeepsEveryKeyTypedAmongThem) {
@@ -47,6 +47,11 @@ TEST(ProbeTest, ReadsEveryReplyAndKeepsEveryKeyTypedAmongThem) {
        {"\x1b[6;20;10t", "\x1b[4;480;800t", "\x1b[?62c"},
        {.cellWidth = 10, .cellHeight = 20, .areaWidth = 800, .areaHeight = 480},
        {}},
+      {"the terminal's name",
+       {"\x1bP>|WezTerm 20230712\x1b\\", "\x1b[?62;4c"},
+       {.sixel = true, .name = "WezTerm 20230712"},
+       {}},
+      {"Alt with P is a key", {"\x1bPq", "\x1b[?62c"}, {}, {"\x1bP", "q"}},
       {"text area only", {"\x1b[4;312;480t\x1b[?62c"}, {.areaWidth = 480, .areaHeight = 312}, {}},
       {"keys among the replies",
        {"x", "\x1b_Gi=31;OK\x1b\\", "\x1b[A", "\x1b[6;13;6t", "\xc3\xa9", "\x1b[?62;4c"},
@@ -82,9 +87,10 @@ TEST(ProbeTest, ReadsEveryReplyAndKeepsEveryKeyTypedAmongThem) {
         terminal::ProbeTerminal(keys, pty.program(), c.queries, timeout);
     fakeTerminal.join();
     // Nothing that a multiplexer would show as a title goes out inside one.
-    EXPECT_EQ(queries, c.queries == ProbeQueries::Everything
-                           ? "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[14t\x1b[c"
-                           : "\x1b[16t\x1b[14t\x1b[c");
+    EXPECT_EQ(queries,
+              c.queries == ProbeQueries::Everything
+                  ? "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[14t\x1b[>q\x1b[c"
+                  : "\x1b[16t\x1b[14t\x1b[c");
     EXPECT_EQ(Described(replies), Described(c.replies));
     std::vector<std::string> expected = c.keys;
     expected.push_back("z");

@@ -25,7 +25,11 @@ struct Chosen {
 terminal::TerminalEnvironment Environment(std::string term, std::string colorterm = "",
                                           std::string program = "", bool tmux = false,
                                           bool screen = false) {
-  return {std::move(term), std::move(colorterm), std::move(program), tmux, screen};
+  return {.term = std::move(term),
+          .colorterm = std::move(colorterm),
+          .termProgram = std::move(program),
+          .tmux = tmux,
+          .screen = screen};
 }
 
 std::string Described(const terminal::Capabilities& c) {

@@ -34,10 +34,13 @@ bool StartsWith(std::string_view bytes, std::string_view start) {
   return bytes.substr(0, start.size()) == start;
 }
 
-// Replies by their form: kitty graphics replies, the attributes reply and the window reports.
-// No key sends any of them.
+// Replies by their form: kitty graphics replies, the terminal's name, the attributes reply and
+// the window reports. No key sends any of them.
 bool IsReply(std::string_view bytes) {
-  if (StartsWith(bytes, sequences::GraphicsCommand)) return true;
+  if (StartsWith(bytes, sequences::GraphicsCommand) ||
+      StartsWith(bytes, sequences::TerminalNameReplyStart)) {
+    return true;
+  }
   if (bytes.size() < sequences::ControlSequenceIntroducer.size() + 2) return false;
   const char final = bytes.back();
   return (final == sequences::AttributesReplyEnd &&
@@ -188,9 +191,14 @@ bool KeyReader::ReadRest(char first, std::string& bytes, bool afterEscape) {
     bytes += second;
     return ReadSequence(bytes);
   }
-  if (second == '_') {
+  // The strings replies come in: kitty graphics ("Esc _ G"), the terminal's name ("Esc P >").
+  if (second == sequences::GraphicsCommand[1]) {
     bytes += second;
-    return ReadGraphicsReply(bytes);
+    return ReadStringReply(bytes, sequences::GraphicsCommand[2]);
+  }
+  if (second == sequences::TerminalNameReplyStart[1]) {
+    bytes += second;
+    return ReadStringReply(bytes, sequences::TerminalNameReplyStart[2]);
   }
   // Alt with a key sends Esc before it; Esc Esc may still lead a sequence (Alt with an arrow).
   if (second == Escape && !afterEscape) {
@@ -226,15 +234,16 @@ bool KeyReader::ReadSequence(std::string& bytes) {
   }
 }
 
-// After "Esc _": a kitty graphics reply, "G ... Esc \", else Alt with "_".
-bool KeyReader::ReadGraphicsReply(std::string& bytes) {
+// After "Esc _" or "Esc P": a reply string that starts with `lead` and ends with "Esc \", else
+// Alt with "_" or "P".
+bool KeyReader::ReadStringReply(std::string& bytes, char lead) {
   const std::size_t start = bytes.size();
   while (true) {
     char byte = 0;
     const Byte got = NextByte({}, PauseMs, byte);
     if (got == Byte::Timeout) return true;  // a reply cut short is still a reply
     if (got != Byte::Got) return false;
-    if (bytes.size() == start && byte != sequences::GraphicsCommand.back()) {
+    if (bytes.size() == start && byte != lead) {
       Unread({&byte, 1});
       return true;
     }

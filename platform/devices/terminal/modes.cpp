@@ -46,6 +46,7 @@ TerminalEnvironment EnvironmentOfProcess() {
   return {.term = Variable("TERM"),
           .colorterm = Variable("COLORTERM"),
           .termProgram = Variable("TERM_PROGRAM"),
+          .lcTerminal = Variable("LC_TERMINAL"),
           .tmux = std::getenv("TMUX") != nullptr,
           .screen = std::getenv("STY") != nullptr};
 }

@@ -25,11 +25,12 @@ namespace terminal {
 
 // What the environment tells of the terminal.
 struct TerminalEnvironment {
-  std::string term;         // TERM
-  std::string colorterm;    // COLORTERM
-  std::string termProgram;  // TERM_PROGRAM
-  bool tmux = false;        // TMUX is set
-  bool screen = false;      // STY is set
+  std::string term;          // TERM
+  std::string colorterm;     // COLORTERM
+  std::string termProgram;   // TERM_PROGRAM
+  std::string lcTerminal{};  // LC_TERMINAL (iTerm2's, which ssh passes on)
+  bool tmux = false;         // TMUX is set
+  bool screen = false;       // STY is set
 };
 
 // Terminals whose own fonts draw the sextants (Unicode 13), by what they put in the environment.

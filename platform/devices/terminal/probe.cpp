@@ -42,8 +42,9 @@ ProbeReplies ProbeTerminal(KeyReader& keys, int output, ProbeQueries queries,
   if (queries == ProbeQueries::None) return replies;
   std::string asked;
   if (queries == ProbeQueries::Everything) asked = sequences::KittyQuery;
-  asked += std::string(sequences::CellSizeQuery) + std::string(sequences::TextAreaQuery) +
-           std::string(sequences::PrimaryDeviceAttributes);
+  asked += std::string(sequences::CellSizeQuery) + std::string(sequences::TextAreaQuery);
+  if (queries == ProbeQueries::Everything) asked += sequences::TerminalNameQuery;
+  asked += sequences::PrimaryDeviceAttributes;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(asked.data());
   if (!output::WriteAll(output, {bytes, asked.size()})) return replies;
   const std::string kittyAcknowledged =
@@ -55,6 +56,10 @@ ProbeReplies ProbeTerminal(KeyReader& keys, int output, ProbeQueries queries,
     if (left.count() <= 0 || keys.NextReply(reply, left) != KeyEvent::Reply) break;
     if (reply == kittyAcknowledged) {
       replies.kitty = true;
+    } else if (Is(reply, sequences::TerminalNameReplyStart, sequences::StringTerminator.back())) {
+      replies.name = reply.substr(sequences::TerminalNameReplyStart.size(),
+                                  reply.size() - sequences::TerminalNameReplyStart.size() -
+                                      sequences::StringTerminator.size());
     } else if (Is(reply, sequences::CellSizeReplyStart, sequences::WindowReportEnd)) {
       const std::vector<int> size = Parameters(reply, sequences::CellSizeReplyStart);
       if (size.size() == 2 && size[0] > 0 && size[1] > 0) {

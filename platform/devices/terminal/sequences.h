@@ -30,13 +30,17 @@ inline constexpr std::string_view ResetAttributes = "\x1b[0m";
 
 // The probe's questions: a kitty graphics query for a 1x1 image under the id below (kitty answers
 // "ESC _ G i=31;OK ESC \"), the cell and the text area in pixels (XTWINOPS; terminals that do not
-// know them stay silent), and the primary device attributes request, which every terminal
-// answers.
+// know them stay silent), the terminal's name, and the primary device attributes request, which
+// every terminal answers.
 inline constexpr std::string_view KittyQueryReply = "\x1b_Gi=31;OK";
 inline constexpr std::string_view KittyQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
 inline constexpr std::string_view CellSizeQuery = "\x1b[16t";
 inline constexpr std::string_view TextAreaQuery = "\x1b[14t";
 inline constexpr std::string_view PrimaryDeviceAttributes = "\x1b[c";
+// XTVERSION: the terminal's name and version, "ESC P > | name version ESC \", from those that
+// tell it.
+inline constexpr std::string_view TerminalNameQuery = "\x1b[>q";
+inline constexpr std::string_view TerminalNameReplyStart = "\x1bP>|";
 // How the replies begin and end: "ESC [ ? n ; ... c" for the attributes, "ESC [ 6 ; height ;
 // width t" for the cell and "ESC [ 4 ; height ; width t" for the text area.
 inline constexpr std::string_view AttributesReplyStart = "\x1b[?";
