@@ -5,17 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "display/display.h"
 #include "font/glyph_font.h"
-
-// Grey level of ramp step i (0..14), loaded into the register behind GreyRampColour(i).
-constexpr std::uint8_t GreyRamp(int step) {
-  return static_cast<std::uint8_t>(63 - (7 * step) / 2);
-}
-
-// The colour index whose register ramp step i (0..14) is loaded into: 15 down to 1.
-constexpr int GreyRampColour(int step) {
-  return 15 - step;
-}
 
 struct SampleLine {
   std::string_view text;

@@ -15,6 +15,10 @@ using ColourCode = std::int16_t;
 
 inline constexpr int GlyphRows = 15;
 inline constexpr std::int16_t SpaceAdvance = 10;
+// The renderer's defaults, which the font files follow too: one pixel between glyphs, and five
+// rows between one line's last glyph row and the next's first (lines 20 rows apart).
+inline constexpr std::int16_t DefaultSpacing = 1;
+inline constexpr std::int16_t DefaultLineGap = 5;
 
 // One glyph per letter A..Z (case ignored), then the digits 0..9. Each string lists, per row,
 // one or two runs as letter pairs (a = offset 0), a comma after every row, then the advance.
@@ -80,6 +84,19 @@ constexpr std::optional<RowColours> RowColoursOf(ColourCode code) {
   }
   return std::nullopt;
 }
+
+// The characters the font draws or spaces by: the space, the digits, the letters of both cases,
+// in ascending code point order.
+inline constexpr auto FontCharacters = [] {
+  constexpr int count = 1 + 10 + 26 + 26;
+  std::array<unsigned char, count> characters{};
+  std::size_t n = 0;
+  for (int c = 0; c < 128; ++c) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == ' ' || GlyphIndex(byte)) characters[n++] = byte;
+  }
+  return characters;
+}();
 
 // The colour value set for glyph row `row` (0 = top). Ramp values above 255 (up to 269) are
 // passed on as they are.

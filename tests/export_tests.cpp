@@ -92,7 +92,8 @@ TEST(ExportTest, HoldsSixtyThreeGlyphsInAscendingCodePoints) {
     return std::find(font.header.begin(), font.header.end(), wanted) != font.header.end();
   };
   EXPECT_TRUE(hasLine("FONT_ASCENT 15"));
-  EXPECT_TRUE(hasLine("FONT_DESCENT 0"));
+  // The renderer's 5-row line gap below the baseline: X clients set lines 20 rows apart.
+  EXPECT_TRUE(hasLine("FONT_DESCENT 5"));
   EXPECT_TRUE(hasLine("SPACING \"P\""));
   EXPECT_EQ(font.chars, 63);
 

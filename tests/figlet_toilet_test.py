@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """The FIGfont and the toilet font in the real figlet and toilet: each line of text they draw with
 `-f varnok52` is the picture `varnok52 render` draws by default (the FIGfont's '#' its lit pixels,
-15 rows; the toilet font's half blocks its `--format txt`, 8 rows), at full width, characters
-without a glyph skipped by both. The fonts are read from FONT_DIR (where they are installed) and
+15 rows; the toilet font's half blocks its `--format txt`, 8 rows), then the blank rows of the
+renderer's line gap (5 pixel rows, 2 half-block rows), so that lines stand as far apart, at full
+width, characters without a glyph skipped by both. The fonts are read from FONT_DIR (where they are installed) and
 must be what `varnok52 export` writes.
 
 Usage: figlet_toilet_test.py VARNOK52 FONT_DIR
@@ -63,7 +64,8 @@ def render_pixels(text, work):
 
 def check_files():
     """The installed fonts are the exported ones; the FIGfont is ASCII and full width."""
-    for font_format, signature in (("flf", b"flf2a$ 15 15 "), ("tlf", b"tlf2a$ 8 8 ")):
+    # Height (a line of text with the gap below it) and baseline.
+    for font_format, signature in (("flf", b"flf2a$ 20 15 "), ("tlf", b"tlf2a$ 10 8 ")):
         path = os.path.join(FONT_DIR, "varnok52." + font_format)
         with open(path, "rb") as installed:
             content = installed.read()
@@ -88,12 +90,12 @@ def main():
                       if c == "#"}
             others = {c for line in lines for c in line} - {"#", " "}
             want = render_pixels(text, work)
-            check(len(lines) == 15 and not others and pixels == want,
+            check(len(lines) == 20 and not any(lines[15:]) and not others and pixels == want,
                   f"figlet draws {text!r} unlike varnok52 render:\n" + "\n".join(lines))
 
             lines = drawn("toilet", text)
             want = tool("render", "--quiet", "--format", "txt", "--", text).decode().split("\n")
-            check(lines == want[:-1],
+            check(lines == want[:-1] + ["", ""],
                   f"toilet draws {text!r} unlike varnok52 render --format txt:\n" +
                   "\n".join(lines) + "\nrender:\n" + "\n".join(want))
     if failures:

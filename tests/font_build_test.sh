@@ -1,7 +1,7 @@
 #!/bin/sh
 # The font files are reproducible: made again from the sources' exporter with the same date, by
 # another user on a host of another name, at another time, in another folder, with another umask,
-# time zone and locale, all seven are byte for byte what `varnok52 export` writes.
+# time zone and locale, all nine are byte for byte what `varnok52 export` writes.
 # Usage: font_build_test.sh VARNOK52 GLYPH_FONTS VERSION PYTHON MAKE_FONT_FILES DATE
 set -eu
 tool=$1 glyph_fonts=$2 version=$3 python=$4 script=$5 date=$6
@@ -31,14 +31,15 @@ $namespace sh -c '
   umask 077
   cd "$1"
   [ "$(hostname)" = another-builder ] && [ "$(id -u)" != "$2" ] || { echo "not another builder"; exit 1; }
-  "$3" "$4" a.bdf a.flf a.tlf
+  "$3" "$4" a.bdf a.flf a.tlf a.ramps
   bdftopcf -o a.pcf a.bdf
-  "$5" "$6" a.bdf --ttf a.ttf --woff2 a.woff2 --otb a.otb >/dev/null' sh \
+  "$5" "$6" a.bdf a.ramps --ttf a.ttf --woff2 a.woff2 --otb a.otb --ramp-ttf a.ramp-ttf \
+    --ramp-woff2 a.ramp-woff2 >/dev/null' sh \
   "$work" "$(id -u)" "$glyph_fonts" "$version" "$python" "$script" ||
   { echo "FAIL: the font files could not be made as another user" >&2; exit 1; }
-for format in bdf pcf otb ttf woff2 flf tlf; do
+for format in bdf pcf otb ttf woff2 flf tlf ramp-ttf ramp-woff2; do
   "$tool" export --format $format -o "$work/exported.$format"
   cmp "$work/a.$format" "$work/exported.$format" ||
     { echo "FAIL: the $format font made again differs from the one varnok52 carries" >&2; exit 1; }
 done
-echo "all seven font files made again by another user on another host are the same bytes"
+echo "all nine font files made again by another user on another host are the same bytes"

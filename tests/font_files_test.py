@@ -1,18 +1,24 @@
 #!/usr/bin/python3
 """The font files `varnok52 export` writes, opened by the tools people use.
 
-FreeType (through Pillow, without anti-aliasing) draws every glyph of the TrueType font, the
-WOFF2 font (decompressed) and the bitmap-only OTB at 15 pixels per em exactly as
+FreeType (through Pillow) draws every glyph of the TrueType font, the WOFF2 font (decompressed),
+VARNOK52 Ramp without its colours and the bitmap-only OTB at 15 pixels per em exactly as
 `varnok52 render` does by default, and a whole line with its advances; the TrueType font at 30
-pixels per em as 2x2 blocks of the same pixels. fontconfig reads family and spacing (and the
-bitmap fonts as fixed 15-pixel faces), bdftopcf makes the very PCF the tool writes, and a binary font is never written to a terminal.
-fontTools reads the same name, style, version, copyright and licence from every OpenType file,
-and the BDF's properties say the same.
+pixels per em as 2x2 blocks of the same pixels, smoothed or not a pixel grey. Its outlines are one
+contour round each shape and hole, winding once over every lit pixel and never elsewhere, and no
+larger than FontForge's removeOverlap() of them; VARNOK52 Ramp in colour (palette 0) draws the
+pixels of `render --colour 1001`. Every OpenType file says lines are 20 pixels (ascent 15,
+descent 5, no gap) in hhea, OS/2's typographic and win metrics, and pango sets two lines in the
+TrueType font as `render` does. fontconfig reads family and spacing (and the bitmap fonts as fixed
+15-pixel faces), bdftopcf makes the very PCF the tool writes, and a binary font is never written
+to a terminal. fontTools reads the same name, style, version, copyright and licence from every
+OpenType file, and the BDF's properties say the same.
 
 Usage: font_files_test.py VARNOK52
 """
 
 import getpass
+import io
 import os
 import pty
 import select
@@ -67,17 +73,28 @@ def rendered(text, work):
     return lit, picture.size
 
 
-def freetype_pixels(path, ppem, text, size):
-    """The pixels FreeType lights for `text` with its pen at 0 and the baseline under row
-    ROWS * ppem / 15, on a picture `size` with MARGIN all round; coordinates without the margin."""
+def freetype_picture(path, ppem, text, size, mode, colour=False):
+    """`text` drawn by FreeType with its pen at 0 and the baseline under row ROWS * ppem / 15, on
+    a black picture `size` with MARGIN all round: mode "1" unsmoothed, "L" smoothed, "RGB" in the
+    font's own colours."""
     font = ImageFont.truetype(path, ppem, layout_engine=ImageFont.Layout.BASIC)
     width, height = size
-    picture = Image.new("L", (width + 2 * MARGIN, height + 2 * MARGIN), 0)
+    picture = Image.new("RGB" if colour else "L", (width + 2 * MARGIN, height + 2 * MARGIN), 0)
     draw = ImageDraw.Draw(picture)
-    draw.fontmode = "1"
-    draw.text((MARGIN, MARGIN + ROWS * ppem // 15), text, font=font, fill=255, anchor="ls")
-    return {(x - MARGIN, y - MARGIN) for y in range(picture.height) for x in range(picture.width)
-            if picture.getpixel((x, y)) != 0}
+    draw.fontmode = mode
+    draw.text((MARGIN, MARGIN + ROWS * ppem // 15), text, font=font, fill="white" if colour else 255,
+              anchor="ls", embedded_color=colour)
+    return picture
+
+
+def freetype_pixels(path, ppem, text, size, mode="1"):
+    """The pixels FreeType lights, coordinates without the margin; smoothed, a pixel neither
+    black nor white counts as lit and grey."""
+    picture = freetype_picture(path, ppem, text, size, mode)
+    pixels = {(x - MARGIN, y - MARGIN): picture.getpixel((x, y))
+              for y in range(picture.height) for x in range(picture.width)}
+    grey = {point for point, value in pixels.items() if 0 < value < 255}
+    return {point for point, value in pixels.items() if value}, grey
 
 
 def scaled(pixels, factor):
@@ -91,22 +108,65 @@ def describe(pixels, size):
                      for y in range(-2, height + 2))
 
 
-def compare_drawing(label, path, ppem, expected):
+def compare_drawing(label, path, ppem, expected, modes=("1", "L")):
     """Each glyph alone and the whole line, drawn by FreeType from `path`, against the renderer."""
     factor = ppem // 15
-    for text, (pixels, size) in expected.items():
-        size = (size[0] * factor, size[1] * factor)
-        drawn = freetype_pixels(path, ppem, text, size)
-        want = scaled(pixels, factor)
-        check(drawn == want, f"{label} at {ppem} ppem draws {text!r} unlike the renderer:\n"
-              f"FreeType:\n{describe(drawn, size)}\nrenderer:\n{describe(want, size)}")
+    for mode in modes:
+        for text, (pixels, size) in expected.items():
+            size = (size[0] * factor, size[1] * factor)
+            drawn, grey = freetype_pixels(path, ppem, text, size, mode)
+            want = scaled(pixels, factor)
+            check(drawn == want and not grey,
+                  f"{label} at {ppem} ppem ({'smoothed' if mode == 'L' else 'unsmoothed'}) "
+                  f"draws {text!r} unlike the renderer ({len(grey)} grey):\n"
+                  f"FreeType:\n{describe(drawn, size)}\nrenderer:\n{describe(want, size)}")
 
 
-def check_outlines(font):
-    """Design rules of the TrueType font, read back with fontTools."""
+def shape_count(pixels):
+    """Shapes (pixels joined at an edge or a corner) plus holes (unlit pixels joined at an edge
+    that the outside does not reach): the contours a clean outline of `pixels` has."""
+    def components(cells, steps):
+        left, count = set(cells), 0
+        while left:
+            count += 1
+            todo = [left.pop()]
+            while todo:
+                x, y = todo.pop()
+                for dx, dy in steps:
+                    if (x + dx, y + dy) in left:
+                        left.remove((x + dx, y + dy))
+                        todo.append((x + dx, y + dy))
+        return count
+    if not pixels:
+        return 0
+    xs = [x for x, _ in pixels]
+    ys = [y for _, y in pixels]
+    box = {(x, y) for x in range(min(xs) - 1, max(xs) + 2) for y in range(min(ys) - 1, max(ys) + 2)}
+    edges = [(1, 0), (-1, 0), (0, 1), (0, -1)]
+    corners = edges + [(1, 1), (1, -1), (-1, 1), (-1, -1)]
+    # The unlit pixels of the box with one row and column of room all round: the outside is one
+    # of their components, every other one a hole.
+    return components(pixels, corners) + components(box - set(pixels), edges) - 1
+
+
+def winding(contours, x, y):
+    """How often the contours wind clockwise round the point (x, y): +1 for each upward edge
+    to the point's left, -1 for each downward one (clockwise in y-up coordinates goes up on the
+    left)."""
+    turns = 0
+    for points in contours:
+        for (x0, y0), (x1, y1) in zip(points, points[1:] + points[:1]):
+            if x0 == x1 and x0 < x and min(y0, y1) < y < max(y0, y1):
+                turns += 1 if y1 > y0 else -1
+    return turns
+
+
+def check_outlines(font, expected):
+    """Design rules of the TrueType font, read back with fontTools: every glyph's contours are on
+    the 64-unit pixel grid with straight edges only, one for each shape and hole of the glyph's
+    pixels, winding once round each lit pixel's centre and never round an unlit one (so none
+    overlaps another)."""
     check(font["head"].unitsPerEm == 960, f"unitsPerEm is {font['head'].unitsPerEm}, not 960")
-    check(font["hhea"].ascent == 960 and font["hhea"].descent == 0,
-          f"ascent/descent {font['hhea'].ascent}/{font['hhea'].descent}, not 960/0")
     cmap = font.getBestCmap()
     check(sorted(cmap) == sorted(ord(c) for c in CHARACTERS),
           f"the character map holds {sorted(cmap)}")
@@ -115,35 +175,132 @@ def check_outlines(font):
     check(gasp and min(gasp) >= 30 and gasp[min(gasp)] & 0x000A == 0,
           f"gasp {gasp} does not turn smoothing off at 15 and 30 ppem")
     glyf = font["glyf"]
-    for name in font.getGlyphOrder():
+    total = 0
+    for character in CHARACTERS:
+        name = cmap[ord(character)]
         glyph = glyf[name]
         advance, lsb = font["hmtx"][name]
-        if glyph.numberOfContours == 0:
-            continue
-        check(lsb == glyph.xMin, f"{name}: left side bearing {lsb}, xMin {glyph.xMin}")
-        coordinates, ends, _ = glyph.getCoordinates(glyf)
-        boxes = []
-        start = 0
-        for end in ends:
-            points = list(coordinates[start:end + 1])
-            start = end + 1
-            xs = sorted({x for x, _ in points})
-            ys = sorted({y for _, y in points})
-            # Signed area: negative is clockwise in y-up coordinates.
-            area = sum(x0 * y1 - x1 * y0
-                       for (x0, y0), (x1, y1) in zip(points, points[1:] + points[:1]))
-            if name == ".notdef":
-                continue
-            check(len(points) == 4 and len(xs) == 2 and len(ys) == 2 and area < 0,
-                  f"{name}: a contour that is no clockwise rectangle: {points}")
-            check(all(v % 64 == 0 for point in points for v in point),
-                  f"{name}: a contour off the 64-unit pixel grid: {points}")
-            boxes.append((xs[0], ys[0], xs[-1], ys[-1]))
-        for i, a in enumerate(boxes):
-            for b in boxes[i + 1:]:
-                overlap = a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
-                check(not overlap, f"{name}: contours {a} and {b} overlap")
         check(advance % 64 == 0, f"{name}: advance {advance} is no whole pixel")
+        # The renderer's pixels, y upwards from the baseline as in the font.
+        pixels = {(x, ROWS - 1 - y) for x, y in expected[character][0]}
+        contours = []
+        if glyph.numberOfContours > 0:
+            check(lsb == glyph.xMin, f"{name}: left side bearing {lsb}, xMin {glyph.xMin}")
+            coordinates, ends, flags = glyph.getCoordinates(glyf)
+            check(all(flag & 1 for flag in flags), f"{name}: a curve in a pixel font")
+            start = 0
+            for end in ends:
+                contours.append([(x / 64, y / 64) for x, y in coordinates[start:end + 1]])
+                start = end + 1
+        total += len(contours)
+        for points in contours:
+            straight = all(x0 == x1 or y0 == y1
+                           for (x0, y0), (x1, y1) in zip(points, points[1:] + points[:1]))
+            check(straight and all(v == int(v) for point in points for v in point),
+                  f"{name}: a contour off the pixel grid or not along it: {points}")
+        check(len(contours) == shape_count(pixels),
+              f"{name}: {len(contours)} contours for {shape_count(pixels)} shapes and holes")
+        xs = [x for x, _ in pixels] or [0]
+        for x in range(min(xs) - 1, max(xs) + 2):
+            for y in range(-1, ROWS + 1):
+                turns = winding(contours, x + 0.5, y + 0.5)
+                want = 1 if (x, y) in pixels else 0
+                check(turns == want, f"{name}: the contours wind {turns} times round pixel "
+                      f"{x},{y}, lit {bool(want)}")
+    return total
+
+
+def check_size_against_fontforge(ttf, work):
+    """The TrueType font is no larger than 1.1 times what FontForge's removeOverlap() makes of the
+    same glyphs."""
+    merged = os.path.join(work, "fontforge.ttf")
+    script = ("import fontforge, sys\n"
+              "font = fontforge.open(sys.argv[1])\n"
+              "for glyph in font.glyphs():\n"
+              "    glyph.removeOverlap()\n"
+              "font.generate(sys.argv[2])\n")
+    result = subprocess.run([sys.executable, "-c", script, ttf, merged], capture_output=True,
+                            check=False)
+    check(result.returncode == 0, f"FontForge failed: {result.stderr.decode()}")
+    if result.returncode == 0:
+        size, fontforge = os.path.getsize(ttf), os.path.getsize(merged)
+        check(size <= 1.1 * fontforge, f"the TTF has {size} bytes, FontForge's {fontforge}")
+
+
+def check_metrics(files):
+    """Every OpenType file, outline or bitmap, plain or ramp, says one line is 20 pixels: the
+    ascent 15, the descent 5, no line gap, in hhea, in OS/2's typographic metrics (which it says
+    to use) and its win metrics; its vendor ID is the project's."""
+    for font_format in ("ttf", "woff2", "otb", "ramp-ttf", "ramp-woff2"):
+        font = TTFont(files[font_format])
+        pixel = font["head"].unitsPerEm / ROWS
+        hhea, os2 = font["hhea"], font["OS/2"]
+        read = {
+            "hhea": (hhea.ascent, -hhea.descent, hhea.lineGap),
+            "typo": (os2.sTypoAscender, -os2.sTypoDescender, os2.sTypoLineGap),
+            "win": (os2.usWinAscent, os2.usWinDescent, 0),
+        }
+        for table, values in read.items():
+            # FontForge gives the OTB 1000 units to 15 pixels: 5 pixels are 333 of them.
+            check(all(abs(v / pixel - want) < 0.01 for v, want in zip(values, (15, 5, 0))),
+                  f"{font_format}: {table} ascent, descent, gap {values} at {pixel:.2f} units a "
+                  "pixel are not 15, 5 and 0 pixels")
+        check(os2.fsSelection & 0x80, f"{font_format}: USE_TYPO_METRICS is not set")
+        check(os2.achVendID == "VK52", f"{font_format}: vendor ID {os2.achVendID!r}")
+    strike = TTFont(files["otb"])["EBLC"].strikes[0].bitmapSizeTable.hori
+    check((strike.ascender, strike.descender) == (15, -5),
+          f"the OTB's strike says ascender {strike.ascender}, descender {strike.descender}")
+
+
+def check_pango(work, files):
+    """pango-view sets two lines in the TrueType font 20 pixels apart at 15 pixels, nothing
+    clipped: the very pixels `render` draws for the two lines."""
+    fonts = os.path.join(work, "pango-fonts")
+    os.makedirs(fonts)
+    shutil.copy(files["ttf"], fonts)
+    config = os.path.join(work, "pango-fonts.conf")
+    with open(config, "w", encoding="utf-8") as out:
+        out.write(f'<?xml version="1.0"?>\n<fontconfig><dir>{fonts}</dir>'
+                  f'<cachedir>{work}/fc-cache</cachedir></fontconfig>\n')
+    picture = os.path.join(work, "pango.png")
+    result = subprocess.run(
+        ["pango-view", "-q", "--font", "VARNOK52 15px", "--margin", "0", "--hinting", "none",
+         "--antialias", "none", "--background", "black", "--foreground", "white", "-o", picture,
+         "--text", "HELLO\nWORLD"], capture_output=True, env={**os.environ, "FONTCONFIG_FILE": config},
+        check=False)
+    if not check(result.returncode == 0, f"pango-view: {result.stderr.decode()}"):
+        return
+    drawn = Image.open(picture).convert("L")
+    lit = {(x, y) for y in range(drawn.height) for x in range(drawn.width) if drawn.getpixel((x, y))}
+    want, size = rendered("HELLO\nWORLD", work)
+    check(lit == want and drawn.height >= size[1],
+          f"pango-view sets two lines ({drawn.width}x{drawn.height}) unlike render "
+          f"({size[0]}x{size[1]}):\npango:\n{describe(lit, drawn.size)}\n"
+          f"render:\n{describe(want, size)}")
+
+
+def check_ramp(files, work, expected):
+    """VARNOK52 Ramp: without its colours FreeType draws the plain glyphs; in colour (palette 0,
+    which FreeType takes) the RGB pixels of `render --colour 1001`, on black."""
+    compare_drawing("VARNOK52 Ramp", files["ramp-ttf"], 15, expected, modes=("1",))
+    path = os.path.join(work, "ramp.png")
+    for text in ("HELLO", LINE):
+        result = run(["render", "--colour", "1001", "-o", path, "--", text])
+        check(result.returncode == 0, f"render --colour 1001: {result.stderr.decode()}")
+        want = Image.open(path).convert("RGB")
+        drawn = freetype_picture(files["ramp-ttf"], 15, text, want.size, "1", colour=True)
+        drawn = drawn.crop((MARGIN, MARGIN, MARGIN + want.width, MARGIN + want.height))
+        outside = freetype_picture(files["ramp-ttf"], 15, text, want.size, "1", colour=True)
+        inked = sum(1 for value in outside.getdata() if value != (0, 0, 0))
+        wanted = sum(1 for value in want.getdata() if value != (0, 0, 0))
+        check(drawn.tobytes() == want.tobytes() and inked == wanted,
+              f"VARNOK52 Ramp in colour draws {text!r} unlike render --colour 1001")
+    ramp = TTFont(files["ramp-ttf"])
+    names = {r.nameID: r.toUnicode() for r in ramp["name"].names}
+    labels = [names.get(label) for label in ramp["CPAL"].paletteLabels]
+    check(ramp["COLR"].version == 0 and labels == ["Top-down ramp (1001)", "Bottom-up ramp (2001)"],
+          f"VARNOK52 Ramp: COLR version {ramp['COLR'].version}, palettes named {labels}")
+    check(names.get(1) == "VARNOK52 Ramp", f"VARNOK52 Ramp's family is {names.get(1)!r}")
 
 
 def check_bitmap_only(font):
@@ -160,13 +317,14 @@ def check_fontconfig(files):
     """fontconfig (through FreeType) reads the family, the style Regular (weight 80 is
     fontconfig's regular) and proportional spacing from every file; the outline fonts are
     scalable, the bitmap ones a fixed face of 15 pixels."""
-    for font_format in ("bdf", "pcf", "otb", "ttf", "woff2"):
+    for font_format in ("bdf", "pcf", "otb", "ttf", "woff2", "ramp-ttf"):
         result = subprocess.run(
             ["fc-scan", "--format",
              "%{family}|%{style}|%{weight}|%{spacing:-0}|%{scalable}|%{pixelsize:-none}\\n",
              files[font_format]], capture_output=True, text=True, check=False)
-        size = "True|none" if font_format in ("ttf", "woff2") else "False|15"
-        check(result.stdout == f"VARNOK52|Regular|80|0|{size}\n",
+        size = "True|none" if font_format in ("ttf", "woff2", "ramp-ttf") else "False|15"
+        family = "VARNOK52 Ramp" if font_format.startswith("ramp") else "VARNOK52"
+        check(result.stdout == f"{family}|Regular|80|0|{size}\n",
               f"fc-scan reads the {font_format} font as {result.stdout!r} {result.stderr}")
 
 
@@ -250,7 +408,8 @@ def check_pcf(work, files):
 
 def check_terminal_and_files(work):
     """Binary formats are refused on a terminal, BDF is not; -o FILE and > write the same bytes."""
-    for font_format in ("pcf", "otb", "ttf", "woff2", "bdf", "flf", "tlf"):
+    for font_format in ("pcf", "otb", "ttf", "woff2", "ramp-ttf", "ramp-woff2", "bdf", "flf",
+                        "tlf"):
         controller, terminal = pty.openpty()
         with open(terminal, "wb", closefd=True) as out:
             process = subprocess.Popen([TOOL, "export", "--format", font_format], stdout=out,
@@ -295,12 +454,12 @@ def check_terminal_and_files(work):
 
 
 def main():
-    for needed in ("fc-scan", "bdftopcf"):
+    for needed in ("fc-scan", "bdftopcf", "pango-view"):
         if not shutil.which(needed):
             sys.exit(f"FAIL: {needed} is missing")
     with tempfile.TemporaryDirectory() as work:
         files = {}
-        for font_format in ("bdf", "pcf", "otb", "ttf", "woff2"):
+        for font_format in ("bdf", "pcf", "otb", "ttf", "woff2", "ramp-ttf", "ramp-woff2"):
             files[font_format] = os.path.join(work, "varnok52." + font_format)
             with open(files[font_format], "wb") as out:
                 out.write(exported(font_format))
@@ -313,11 +472,17 @@ def main():
         expected = {c: rendered(c, work) for c in CHARACTERS}
         expected[LINE] = rendered(LINE, work)
         compare_drawing("TTF", files["ttf"], 15, expected)
-        compare_drawing("TTF", files["ttf"], 30, expected)
+        # FreeType's unsmoothed rasterizer above 24 pixels per em misplaces some rows of a shape
+        # whose sides step outwards going down: smoothed, every pixel is black or white.
+        compare_drawing("TTF", files["ttf"], 30, expected, modes=("L",))
         compare_drawing("WOFF2", decompressed, 15, expected)
-        compare_drawing("OTB", files["otb"], 15, expected)
+        compare_drawing("OTB", files["otb"], 15, expected, modes=("1",))
         check_bitmap_only(TTFont(files["otb"]))
-        check_outlines(TTFont(files["ttf"]))
+        contours = check_outlines(TTFont(files["ttf"]), expected)
+        check_size_against_fontforge(files["ttf"], work)
+        check_metrics(files)
+        check_pango(work, files)
+        check_ramp(files, work, expected)
         check_fontconfig(files)
         check_identity(files)
         check_pcf(work, files)
@@ -326,8 +491,9 @@ def main():
         for failure in failures:
             print("FAIL: " + failure, file=sys.stderr)
         sys.exit(1)
-    print(f"TTF, WOFF2 and OTB draw all {len(CHARACTERS)} glyphs and a line as the renderer; "
-          "fontconfig, bdftopcf and the terminal check agree")
+    print(f"TTF, WOFF2, OTB and VARNOK52 Ramp draw all {len(CHARACTERS)} glyphs and a line as the "
+          f"renderer, in {contours} contours; pango, fontconfig, bdftopcf and the terminal check "
+          "agree")
 
 
 if __name__ == "__main__":

@@ -168,8 +168,11 @@ TEST(ToolErrorTest, EachIsOneLineWithTheRightStatusAndLeavesNoFile) {
       // export
       {{"export", "--format", "svg", "-o", "OUT"},
        2,
-       "--format: expected bdf, pcf, otb, ttf, woff2, flf or tlf, got \"svg\""},
-      {{"export", "--format"}, 2, "--format: expected bdf, pcf, otb, ttf, woff2, flf or tlf"},
+       "--format: expected bdf, pcf, otb, ttf, woff2, flf, tlf, ramp-ttf or ramp-woff2, got "
+       "\"svg\""},
+      {{"export", "--format"},
+       2,
+       "--format: expected bdf, pcf, otb, ttf, woff2, flf, tlf, ramp-ttf or ramp-woff2"},
       // sheet
       {{"sheet", "extra", "-o", "OUT"}, 2, "sheet: unexpected argument \"extra\" (it takes none)"},
       {{"sheet", "-o", ""}, 2, "-o: expected " + file + ", got \"\""},

@@ -7,14 +7,14 @@
 #include "font/glyph_font.h"
 #include "tools/font_identity.h"
 #include "tools/glyph_pixels.h"
-#include "tools/text_picture.h"
 
 namespace tools {
 namespace {
 
 // Pixel size and resolution of the one strike: 15 pixels at 72 dpi is 15 points.
 constexpr int PixelSize = GlyphRows;
-constexpr int Resolution = 72;
+constexpr int PointsPerInch = 72;
+constexpr int Resolution = PointsPerInch;
 
 struct BdfGlyph {
   int codePoint = 0;
@@ -37,18 +37,13 @@ BdfGlyph FontGlyph(char character) {
   const auto byte = static_cast<unsigned char>(character);
   return {.codePoint = byte,
           .name = GlyphName(byte),
-          .advance = CharacterAdvance(byte, TextOptions{}.spacing),
+          .advance = CharacterAdvance(byte, DefaultSpacing),
           .pixels = DrawnGlyphPixels(character)};
 }
 
-// Every character with a glyph, and the space, in ascending code-point order.
 std::vector<BdfGlyph> FontGlyphs() {
   std::vector<BdfGlyph> glyphs;
-  for (int c = 0; c < 128; ++c) {
-    if (c == ' ' || GlyphIndex(static_cast<unsigned char>(c))) {
-      glyphs.push_back(FontGlyph(static_cast<char>(c)));
-    }
-  }
+  for (const unsigned char c : FontCharacters) glyphs.push_back(FontGlyph(static_cast<char>(c)));
   return glyphs;
 }
 
@@ -84,7 +79,7 @@ std::string BdfFont(std::string_view version) {
   // XLFD's AVERAGE_WIDTH: the mean advance in tenths of a pixel, rounded.
   const int averageWidth = (advances * 10 + count / 2) / count;
   const std::string size = std::to_string(PixelSize);
-  const std::string points = std::to_string(PixelSize * 10 * 72 / Resolution);
+  const std::string points = std::to_string(PixelSize * 10 * PointsPerInch / Resolution);
   const std::string dpi = std::to_string(Resolution);
 
   std::string bdf = "STARTFONT 2.1\n";
@@ -112,7 +107,8 @@ std::string BdfFont(std::string_view version) {
       "CHARSET_REGISTRY \"ISO10646\"",
       "CHARSET_ENCODING \"1\"",
       "FONT_ASCENT " + size,
-      "FONT_DESCENT 0",
+      // The line gap as descent, so that X clients set lines as far apart as the renderer.
+      "FONT_DESCENT " + std::to_string(DefaultLineGap),
       "CAP_HEIGHT " + size,
       "X_HEIGHT " + size,
       "DEFAULT_CHAR 32",

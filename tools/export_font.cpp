@@ -17,13 +17,22 @@ ValueKind<const FontFile*> FormatValue() {
   return ChoiceValue(std::move(formats), "FORMAT");
 }
 
+// "Font format: bdf (the default), pcf (X11), ...": each format and what it is.
+std::string FormatHelp() {
+  std::vector<std::string> formats;
+  for (const FontFile& file : FontFiles) {
+    formats.push_back(std::string(file.format) + " (" + std::string(file.description) + ")");
+  }
+  return "Font format: " + ChoiceList(formats) + ".";
+}
+
 }  // namespace
 
 Command ExportCommand() {
   const auto arguments = std::make_shared<ExportArguments>();
   return {
       .name = "export",
-      .summary = "Write the font as a BDF, PCF, OTB, TrueType, WOFF2, FIGlet or toilet font file.",
+      .summary = "Write the font as a bitmap, outline, colour, web, FIGlet or toilet font file.",
       .description =
           "Writes the font file of the format asked for, the very file the package "
           "installs, whole or not at all.",
@@ -34,9 +43,7 @@ Command ExportCommand() {
       .operandCompletion = {},
       .options =
           {
-              ValueOption({"--format"}, FormatValue(),
-                          "Font format: bdf (default), pcf, otb (bitmap OpenType), ttf, woff2, flf "
-                          "(FIGlet) or tlf (toilet).",
+              ValueOption({"--format"}, FormatValue(), FormatHelp(),
                           [arguments](const FontFile* file) { arguments->file = file; }),
               OutputOption(
                   [arguments](std::string output) { arguments->output = std::move(output); }),
@@ -48,9 +55,7 @@ Command ExportCommand() {
 
 void Export(const ExportArguments& arguments) {
   const FontFile& file = *arguments.file;
-  // The binary formats would fill the terminal with control bytes.
-  const bool text = file.format == "bdf" || file.format == "flf" || file.format == "tlf";
-  if (!text) RefuseTerminal(arguments.output, std::string(file.format) + " font");
+  if (file.binary) RefuseTerminal(arguments.output, std::string(file.format) + " font");
   WriteOutput(arguments.output, file.bytes);
 }
 

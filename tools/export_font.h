@@ -1,5 +1,5 @@
-// `varnok52 export`: the font as BDF, PCF, OTB, TrueType, WOFF2, FIGfont or toilet font, the very
-// files the package installs.
+// `varnok52 export`: the font in each of its formats (tools/font_files.h), the very files the
+// package installs.
 #pragma once
 
 #include <string>

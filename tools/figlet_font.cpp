@@ -9,7 +9,6 @@
 #include "tools/font_identity.h"
 #include "tools/glyph_pixels.h"
 #include "tools/text_formats.h"
-#include "tools/text_picture.h"
 
 namespace tools {
 namespace {
@@ -23,12 +22,15 @@ std::vector<int> RequiredCodePoints() {
   return codePoints;
 }
 
-// One character's row `row` of a font `height` rows high: `cell(glyph, x, row)` for each column
-// of its advance.
+// One character's row `row` of the font: `cell(glyph, x, row)` for each column of its advance.
 using CellText = std::function<std::string(const GlyphPixels&, int x, int row)>;
 
-std::string FontText(std::string_view signature, int height, std::string_view version,
+// `pixelRows` is how many pixel rows one line of the font holds: with the glyph's 15 rows over
+// the renderer's line gap, consecutive lines of figlet and toilet stand as far apart as its.
+std::string FontText(std::string_view signature, int pixelRows, std::string_view version,
                      const CellText& cell) {
+  const int height = (GlyphRows + DefaultLineGap + pixelRows - 1) / pixelRows;
+  const int baseline = (GlyphRows + pixelRows - 1) / pixelRows;
   const std::vector<std::string> comments = {
       std::string(FontFamily) + " " + std::string(FontStyle) + " " + std::string(version) +
           ", drawn as varnok52 render draws it; set it at full width.",
@@ -39,7 +41,7 @@ std::string FontText(std::string_view signature, int height, std::string_view ve
   int widest = 0;
   for (const int codePoint : RequiredCodePoints()) {
     const auto byte = static_cast<unsigned char>(codePoint);
-    const int advance = codePoint < 128 ? CharacterAdvance(byte, TextOptions{}.spacing) : 0;
+    const int advance = codePoint < 128 ? CharacterAdvance(byte, DefaultSpacing) : 0;
     widest = std::max(widest, advance);
     const GlyphPixels glyph =
         codePoint < 128 ? DrawnGlyphPixels(static_cast<char>(byte)) : GlyphPixels{};
@@ -52,7 +54,7 @@ std::string FontText(std::string_view signature, int height, std::string_view ve
   // comment lines, left to right, full layout 0 (full width both ways), no code-tagged
   // characters.
   std::string font = std::string(signature) + "$ " + std::to_string(height) + " " +
-                     std::to_string(height) + " " + std::to_string(widest + 2) + " -1 " +
+                     std::to_string(baseline) + " " + std::to_string(widest + 2) + " -1 " +
                      std::to_string(comments.size()) + " 0 0 0\n";
   for (const std::string& comment : comments) font += comment + "\n";
   return font + body;
@@ -62,17 +64,16 @@ std::string FontText(std::string_view signature, int height, std::string_view ve
 
 std::string FigletFont(std::string_view version) {
   // figlet counts bytes: the font stays ASCII.
-  return FontText("flf2a", GlyphRows, version, [](const GlyphPixels& glyph, int x, int row) {
+  return FontText("flf2a", 1, version, [](const GlyphPixels& glyph, int x, int row) {
     return std::string(glyph.Lit(x, row) ? "#" : " ");
   });
 }
 
 std::string ToiletFont(std::string_view version) {
   // Two pixel rows per line, as `render --format txt` shows them.
-  return FontText(
-      "tlf2a", (GlyphRows + 1) / 2, version, [](const GlyphPixels& glyph, int x, int row) {
-        return std::string(terminal::HalfBlock(glyph.Lit(x, 2 * row), glyph.Lit(x, 2 * row + 1)));
-      });
+  return FontText("tlf2a", 2, version, [](const GlyphPixels& glyph, int x, int row) {
+    return std::string(terminal::HalfBlock(glyph.Lit(x, 2 * row), glyph.Lit(x, 2 * row + 1)));
+  });
 }
 
 }  // namespace tools

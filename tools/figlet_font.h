@@ -1,5 +1,6 @@
-// The font for figlet and toilet: a FIGfont drawn with '#' (15 rows, one character per pixel)
-// and a toilet font drawn with the half blocks of `render --format txt` (8 rows).
+// The font for figlet and toilet: a FIGfont drawn with '#' (15 rows, one character per pixel, and
+// 5 blank ones) and a toilet font drawn with the half blocks of `render --format txt` (8 rows, and
+// 2 blank ones): lines as far apart as the renderer sets them.
 #pragma once
 
 #include <string>

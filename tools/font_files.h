@@ -2,7 +2,6 @@
 // the files the package installs, whatever is installed beside it.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -10,12 +9,14 @@
 namespace tools {
 
 struct FontFile {
-  // bdf, pcf, otb, ttf, woff2, flf (FIGfont), tlf (toilet font): also the file name's extension
-  std::string_view format;
+  std::string_view format;       // as `export --format` names it
+  std::string_view description;  // what it is, in the help
+  bool binary = false;           // would show as control bytes on a terminal
   std::span<const std::uint8_t> bytes;
 };
 
-// Every format, BDF first; defined by a source the build generates from the files themselves.
-extern const std::array<FontFile, 7> FontFiles;
+// Every format, BDF first; defined by a source the build generates from the files themselves
+// (the list of formats in tools/CMakeLists.txt).
+extern const std::span<const FontFile> FontFiles;
 
 }  // namespace tools

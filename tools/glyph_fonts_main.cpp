@@ -1,7 +1,8 @@
 // varnok52-glyph-fonts: writes the fonts drawn straight from the glyphs at build time, before the
 // varnok52 tool exists, since that tool carries every font file: the BDF (from which the build
-// makes the PCF, OTB, TrueType and WOFF2), the FIGfont and the toilet font.
-// Usage: varnok52-glyph-fonts VERSION BDF FLF TLF
+// makes the PCF, OTB, TrueType and WOFF2), the FIGfont and the toilet font, and the ramps' colours
+// for the colour font.
+// Usage: varnok52-glyph-fonts VERSION BDF FLF TLF RAMPS
 #include <cstdint>
 #include <cstdio>
 #include <span>
@@ -10,6 +11,7 @@
 #include "platform/output_file.h"
 #include "tools/bdf_font.h"
 #include "tools/figlet_font.h"
+#include "tools/ramp_palettes.h"
 
 namespace {
 
@@ -23,13 +25,13 @@ bool Write(const char* path, const std::string& font) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: varnok52-glyph-fonts VERSION BDF FLF TLF\n");
+  if (argc != 6) {
+    std::fprintf(stderr, "usage: varnok52-glyph-fonts VERSION BDF FLF TLF RAMPS\n");
     return 2;
   }
   const std::string version = argv[1];
-  const bool written = Write(argv[2], tools::BdfFont(version)) &&
-                       Write(argv[3], tools::FigletFont(version)) &&
-                       Write(argv[4], tools::ToiletFont(version));
+  const bool written =
+      Write(argv[2], tools::BdfFont(version)) && Write(argv[3], tools::FigletFont(version)) &&
+      Write(argv[4], tools::ToiletFont(version)) && Write(argv[5], tools::RampPalettes());
   return written ? 0 : 1;
 }

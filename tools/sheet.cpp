@@ -26,17 +26,6 @@ constexpr std::uint8_t GlyphColour = 15;
 constexpr std::uint8_t CodeColour = 7;
 constexpr std::int16_t GridColour = 8;
 
-// The characters the font draws or spaces by: the space, the digits, the letters of both cases,
-// in ascending code point order.
-std::vector<unsigned char> FontCharacters() {
-  std::vector<unsigned char> characters;
-  for (int c = 0; c < 128; ++c) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte == ' ' || GlyphIndex(byte)) characters.push_back(byte);
-  }
-  return characters;
-}
-
 std::string HexCode(unsigned char character) {
   char digits[3];
   std::snprintf(digits, sizeof digits, "%02X", character);
@@ -81,7 +70,7 @@ Command SheetCommand() {
 
 void Sheet(const SheetArguments& arguments) {
   const PictureOutput output(arguments.output, arguments.format);
-  const std::vector<unsigned char> characters = FontCharacters();
+  const auto& characters = FontCharacters;
   const std::string header = Header(characters.size());
 
   // Every cell as wide as the widest glyph or code, and as high as a glyph over its code; the

@@ -4,7 +4,7 @@
 #include <limits>
 #include <utility>
 
-#include "demo/demo.h"
+#include "display/display.h"
 #include "platform/printable.h"
 #include "tools/canvas.h"
 #include "tools/text_layout.h"
@@ -82,17 +82,6 @@ std::optional<CanvasSize> FittedCanvas(std::string_view text, const TextOptions&
   return CanvasSize{width, height};
 }
 
-// The colours shown once the demo's grey ramp is loaded over the standard ones.
-vga::ScreenPalette GreyScreenPalette() {
-  vga::ScreenPalette palette = vga::StandardScreenPalette();
-  for (int step = 0; step < GlyphRows; ++step) {
-    const std::uint8_t level = GreyRamp(step);
-    palette[static_cast<std::size_t>(GreyRampColour(step))] =
-        vga::ShownColour({level, level, level});
-  }
-  return palette;
-}
-
 // The shown colours with the ink in place of colour 15. The grey ramp's greys are fractions of
 // its white, and stay those fractions of the ink.
 vga::ScreenPalette WithInk(vga::ScreenPalette palette, Palette kind, vga::Rgb8 ink) {
@@ -111,6 +100,16 @@ vga::ScreenPalette WithInk(vga::ScreenPalette palette, Palette kind, vga::Rgb8 i
 }
 
 }  // namespace
+
+vga::ScreenPalette GreyScreenPalette() {
+  vga::ScreenPalette palette = vga::StandardScreenPalette();
+  for (int step = 0; step < GlyphRows; ++step) {
+    const std::uint8_t level = GreyRamp(step);
+    palette[static_cast<std::size_t>(GreyRampColour(step))] =
+        vga::ShownColour({level, level, level});
+  }
+  return palette;
+}
 
 std::int16_t NextLineTop(std::int16_t top, std::int16_t lineGap) {
   return static_cast<std::int16_t>(top + GlyphRows + lineGap);

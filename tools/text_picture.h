@@ -36,8 +36,9 @@ enum class Palette {
 
 struct TextOptions {
   ColourCode colour = 15;
-  std::int16_t spacing = 1;
-  std::int16_t lineGap = 5;        // rows between one line's last glyph row and the next's first
+  std::int16_t spacing = DefaultSpacing;
+  // Rows between one line's last glyph row and the next's first.
+  std::int16_t lineGap = DefaultLineGap;
   Point16 at;                      // pen of the first line's first glyph
   std::optional<CanvasSize> size;  // none: just holding the text
   Palette palette = Palette::Grey;
@@ -68,6 +69,9 @@ CanvasSize TextExtent(std::string_view text, const TextOptions& options);
 
 // The picture with every canvas pixel repeated scale x scale times.
 vga::Framebuffer ScaledPixels(const TextPicture& picture);
+
+// The colours shown once the demo's grey ramp is loaded over the standard ones (Palette::Grey).
+vga::ScreenPalette GreyScreenPalette();
 
 // The top row of the line after one whose top is `top`: 15 + lineGap rows lower, 16-bit.
 std::int16_t NextLineTop(std::int16_t top, std::int16_t lineGap);
