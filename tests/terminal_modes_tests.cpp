@@ -32,6 +32,12 @@ terminal::TerminalEnvironment Environment(std::string term, std::string colorter
           .screen = screen};
 }
 
+terminal::TerminalEnvironment LcTerminal(terminal::TerminalEnvironment environment,
+                                         std::string lcTerminal) {
+  environment.lcTerminal = std::move(lcTerminal);
+  return environment;
+}
+
 std::string Described(const terminal::Capabilities& c) {
   return std::string(terminal::FactsOf(c.mode).name) + "/" +
          std::to_string(static_cast<int>(c.symbols)) + " cell " + std::to_string(c.cellWidth) +
@@ -87,8 +93,50 @@ TEST(TerminalModesTest, ResolvesTheModeAndCellSizeFromTheEnvironmentAndTheReplie
        plain,
        ProbeQueries::Everything,
        {TerminalMode::Kitty, SymbolSet::Blocks, 9, 18}},
-      {"WezTerm has sextants",
-       Environment("xterm-256color", "", "WezTerm"),
+      {"VS Code: inline images, over sixel",
+       Environment("xterm-256color", "", "vscode"),
+       {},
+       sixel,
+       plain,
+       ProbeQueries::Everything,
+       {TerminalMode::Iterm2, SymbolSet::Blocks, 10, 20}},
+      {"iTerm2 by LC_TERMINAL, as ssh passes it on",
+       LcTerminal(xterm, "iTerm2"),
+       {},
+       {},
+       plain,
+       ProbeQueries::Everything,
+       {TerminalMode::Iterm2, SymbolSet::Blocks}},
+      {"mintty by its name",
+       xterm,
+       {},
+       {.name = "mintty 3.6.4"},
+       plain,
+       ProbeQueries::Everything,
+       {TerminalMode::Iterm2, SymbolSet::Blocks}},
+      {"kitty over inline images",
+       Environment("xterm-kitty", "", "WezTerm"),
+       {},
+       kitty,
+       plain,
+       ProbeQueries::Everything,
+       {TerminalMode::Kitty, SymbolSet::Blocks, 9, 18}},
+      {"forced iterm2",
+       xterm,
+       TerminalMode::Iterm2,
+       {},
+       plain,
+       ProbeQueries::Everything,
+       {TerminalMode::Iterm2, SymbolSet::Blocks}},
+      {"tmux: inline images are symbols",
+       LcTerminal(tmux, "iTerm2"),
+       TerminalMode::Iterm2,
+       {},
+       plain,
+       ProbeQueries::SizesOnly,
+       {TerminalMode::Blocks, SymbolSet::Blocks}},
+      {"WezTerm's TERM: sextants",
+       Environment("wezterm"),
        {},
        {},
        plain,
@@ -244,6 +292,15 @@ TEST(TerminalModesTest, EachRowCarriesWhatItsModeDoes) {
        "\x1b_Ga=T,f=100,i=52,",
        {.kitty = true},
        {}},
+      {TerminalMode::Iterm2,
+       "\x1b[H\x1b[2J",
+       false,
+       SymbolSet::Blocks,
+       {{1, 1}, {13, 1}, {14, 2}, {26, 2}, {27, 3}},
+       // A PNG, whose first bytes are "\x89PNG\r\n\x1a\n" in base64.
+       "\x1b]1337;File=inline=1;width=1;height=1;preserveAspectRatio=0:iVBORw0KGgo",
+       {.name = "iTerm2 3.5.0"},
+       {}},
       {TerminalMode::Sixel,
        "\x1b[H\x1b[2J",
        false,
@@ -301,7 +358,7 @@ std::string FileText(const std::string& path) {
 // Every list of the modes a user reads or completes is the table's, in its order.
 TEST(TerminalModesTest, EveryListOfModesIsTheTables) {
   const std::string source = VARNOK52_SOURCE_DIR;
-  EXPECT_EQ(terminal::TerminalModeNames(), "kitty, sixel, sextants, blocks or ascii");
+  EXPECT_EQ(terminal::TerminalModeNames(), "kitty, iterm2, sixel, sextants, blocks or ascii");
   std::string spaced;
   std::string manual;
   for (const terminal::ModeFacts& facts : terminal::TerminalModes) {

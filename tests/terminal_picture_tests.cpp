@@ -22,12 +22,29 @@ struct TerminalCase {
 // Xterm's default cell where the window tells its pixels; the stated default (10 x 20) where not.
 constexpr double ReportedCellWidth = 6, ReportedCellHeight = 13;
 
-void CheckPixelPicture(const Screen& picture, const TerminalCase& window, bool sixel,
-                       const terminal::TerminalPicture& shown) {
+// The pixels a pixel-graphics picture carries; an inline image must be shown in its own cells.
+DecodedImage DecodePixels(terminal::TerminalMode mode, const terminal::TerminalPicture& shown) {
+  switch (mode) {
+    case terminal::TerminalMode::Sixel:
+      return DecodeSixelImage(shown.bytes);
+    case terminal::TerminalMode::Iterm2: {
+      const InlineImageCells cells = DecodeInlineImage(shown.bytes);
+      EXPECT_EQ(cells.columns, shown.columns);
+      EXPECT_EQ(cells.rows, shown.rows);
+      return cells.image;
+    }
+    default:
+      return DecodeKittyImage(shown.bytes);
+  }
+}
+
+void CheckPixelPicture(const Screen& picture, const TerminalCase& window,
+                       terminal::TerminalMode mode, const terminal::TerminalPicture& shown) {
   const int w = picture.framebuffer.width, h = picture.framebuffer.height;
   const double cellWidth = window.pixelsReported ? ReportedCellWidth : 10;
   const double cellHeight = window.pixelsReported ? ReportedCellHeight : 20;
-  const DecodedImage image = sixel ? DecodeSixelImage(shown.bytes) : DecodeKittyImage(shown.bytes);
+  const bool sixel = mode == terminal::TerminalMode::Sixel;
+  const DecodedImage image = DecodePixels(mode, shown);
   ASSERT_GT(image.width, 0);
   ASSERT_EQ(image.pixels.size(), static_cast<std::size_t>(image.width) * image.height);
   EXPECT_EQ(std::count(image.alpha.begin(), image.alpha.end(), 255), std::ssize(image.alpha))
@@ -159,6 +176,7 @@ TEST(TerminalPictureTest, EveryPictureSizeFitsEveryTerminalAndShowsThePicture) {
   };
   const Mode modes[] = {
       {"kitty", terminal::TerminalMode::Kitty, terminal::SymbolSet::Blocks},
+      {"iterm2", terminal::TerminalMode::Iterm2, terminal::SymbolSet::Blocks},
       {"sixel", terminal::TerminalMode::Sixel, terminal::SymbolSet::Blocks},
       {"sextants", terminal::TerminalMode::Sextants, terminal::SymbolSet::Sextants},
       {"blocks", terminal::TerminalMode::Blocks, terminal::SymbolSet::Blocks},
@@ -193,7 +211,7 @@ TEST(TerminalPictureTest, EveryPictureSizeFitsEveryTerminalAndShowsThePicture) {
           if (!terminal::FactsOf(mode.mode).pixels) {
             CheckSymbolPicture(picture, window, mode.symbols, *shown);
           } else {
-            CheckPixelPicture(picture, window, mode.mode == terminal::TerminalMode::Sixel, *shown);
+            CheckPixelPicture(picture, window, mode.mode, *shown);
           }
         }
       }
@@ -232,19 +250,19 @@ TEST(TerminalPictureTest, TransparentBackgroundLeavesColourZeroToTheTerminal) {
       };
       const std::string where = std::to_string(width) + "x" + std::to_string(height) + " in " +
                                 std::to_string(window.columns) + "x" + std::to_string(window.rows);
-      for (const bool sixel : {false, true}) {
-        SCOPED_TRACE((sixel ? "sixel " : "kitty ") + where);
+      for (const terminal::TerminalMode mode :
+           {terminal::TerminalMode::Kitty, terminal::TerminalMode::Iterm2,
+            terminal::TerminalMode::Sixel}) {
+        SCOPED_TRACE(std::string(terminal::FactsOf(mode).name) + " " + where);
         terminal::Capabilities capabilities;
-        capabilities.mode = sixel ? terminal::TerminalMode::Sixel : terminal::TerminalMode::Kitty;
+        capabilities.mode = mode;
         const terminal::TerminalPicture opaque = show(capabilities, false);
         const terminal::TerminalPicture clear = show(capabilities, true);
-        if (sixel) {
+        if (mode == terminal::TerminalMode::Sixel) {
           EXPECT_EQ(clear.bytes.compare(0, 8, "\x1bP0;1;0q"), 0) << "P2=1";
         }
-        const DecodedImage before =
-            sixel ? DecodeSixelImage(opaque.bytes) : DecodeKittyImage(opaque.bytes);
-        const DecodedImage after =
-            sixel ? DecodeSixelImage(clear.bytes) : DecodeKittyImage(clear.bytes);
+        const DecodedImage before = DecodePixels(mode, opaque);
+        const DecodedImage after = DecodePixels(mode, clear);
         ASSERT_EQ(after.width, before.width);
         ASSERT_EQ(after.height, before.height);
         EXPECT_EQ(std::tie(clear.columns, clear.rows), std::tie(opaque.columns, opaque.rows));

@@ -145,7 +145,7 @@ TEST(ToolErrorTest, EachIsOneLineWithTheRightStatusAndLeavesNoFile) {
        "--ink: expected a colour as #RRGGBB, got \"#12345g\""},
       {{"render", "--terminal-mode", "vt100", "HI"},
        2,
-       "--terminal-mode: expected kitty, sixel, sextants, blocks or ascii, got \"vt100\""},
+       "--terminal-mode: expected kitty, iterm2, sixel, sextants, blocks or ascii, got \"vt100\""},
       {{"render", "--background", "white", "HI"},
        2,
        "--background: expected transparent or opaque, got \"white\""},

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "demo/demo.h"
@@ -230,16 +232,10 @@ DecodedImage DecodeSixelImage(const std::string& data) {
   return image;
 }
 
-DecodedImage DecodeKittyImage(const std::string& data) {
+namespace {
+
+DecodedImage DecodePng(const std::vector<std::uint8_t>& png) {
   DecodedImage image;
-  std::string payload;
-  for (const KittyChunk& chunk : KittyChunks(data)) {
-    payload += chunk.payload;
-    if (chunk.keys.contains("c") || chunk.keys.contains("r")) {
-      ADD_FAILURE() << "the terminal is asked to scale";
-    }
-  }
-  const std::vector<std::uint8_t> png = DecodeBase64(payload);
   TemporaryDirectory directory;
   const std::string path = directory.path() + "/shown.png";
   std::ofstream(path, std::ios::binary)
@@ -256,6 +252,44 @@ DecodedImage DecodeKittyImage(const std::string& data) {
     image.alpha.push_back(decoded->alpha[index]);
   }
   return image;
+}
+
+}  // namespace
+
+DecodedImage DecodeKittyImage(const std::string& data) {
+  std::string payload;
+  for (const KittyChunk& chunk : KittyChunks(data)) {
+    payload += chunk.payload;
+    if (chunk.keys.contains("c") || chunk.keys.contains("r")) {
+      ADD_FAILURE() << "the terminal is asked to scale";
+    }
+  }
+  return DecodePng(DecodeBase64(payload));
+}
+
+InlineImageCells DecodeInlineImage(const std::string& data) {
+  InlineImageCells shown;
+  const std::string start = "\x1b]1337;File=";
+  const std::size_t colon = data.find(':');
+  if (!data.starts_with(start) || colon == std::string::npos || !data.ends_with('\a')) {
+    ADD_FAILURE() << "not one inline image";
+    return shown;
+  }
+  std::map<std::string, std::string> keys;
+  std::stringstream arguments(data.substr(start.size(), colon - start.size()));
+  for (std::string pair; std::getline(arguments, pair, ';');) {
+    const std::size_t equals = pair.find('=');
+    keys[pair.substr(0, equals)] = equals == std::string::npos ? "" : pair.substr(equals + 1);
+  }
+  EXPECT_EQ(keys["inline"], "1");
+  EXPECT_EQ(keys["preserveAspectRatio"], "0");
+  EXPECT_EQ(keys.size(), 4u) << "inline, width, height and preserveAspectRatio only";
+  shown.columns = std::atoi(keys["width"].c_str());
+  shown.rows = std::atoi(keys["height"].c_str());
+  EXPECT_EQ(std::to_string(shown.columns), keys["width"]) << "a width in cells";
+  EXPECT_EQ(std::to_string(shown.rows), keys["height"]) << "a height in cells";
+  shown.image = DecodePng(DecodeBase64(data.substr(colon + 1, data.size() - colon - 2)));
+  return shown;
 }
 
 std::optional<Coverage> CoverageOf(char32_t c) {

@@ -13,7 +13,7 @@ from terminal_check import Checks, cells, require_tools, wait_for
 
 require_tools("tmux", "screen", "dash", "identify", "convert")
 DEMO, TOOL = (os.path.abspath(path) for path in sys.argv[1:3])
-MODES = ("kitty", "sixel", "sextants", "blocks", "ascii")
+MODES = ("kitty", "iterm2", "sixel", "sextants", "blocks", "ascii")
 HINT = "Shrunk to fit: a larger window, or sixel or kitty graphics, shows it whole"
 checks = Checks()
 folder = tempfile.mkdtemp(prefix="varnok52-banner-")

@@ -2,8 +2,11 @@
 """varnok52-demo and varnok52 render as real processes on a pseudo-terminal: TERM=dumb and the
 ascii mode write no escape sequence at all; every mode copes with any window size a terminal may
 claim (1x1, 10000x10000, 65535x65535) without crashing or growing huge; render's transparent
-background leaves the empty cells in the terminal's own colour; bad mode names get one line.
+background leaves the empty cells in the terminal's own colour; inline images, chosen by the
+environment or forced, carry the picture at the size kitty would show it, in its cells; bad mode
+names get one line.
 Usage: modes_test.py DEMO TOOL"""
+import base64
 import fcntl
 import os
 import re
@@ -12,13 +15,15 @@ import signal
 import struct
 import subprocess
 import sys
+import tempfile
 import termios
 import time
 
+import pixels
 from terminal_check import Checks, wait_for
 
 DEMO, TOOL = (os.path.abspath(path) for path in sys.argv[1:3])
-MODES = ("kitty", "sixel", "sextants", "blocks", "ascii")
+MODES = ("kitty", "iterm2", "sixel", "sextants", "blocks", "ascii")
 # The demo's line on the free last row when symbols shrink the screen past reading.
 HINT = b"Shrunk to fit: a larger window, or sixel or kitty graphics, shows it whole"
 # A sixel terminal's answer to the probe, so that it does not wait for its timeout.
@@ -33,7 +38,7 @@ def run(command, environment, rows, columns, pixels=(0, 0), key=b"q", timeout=30
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, *pixels))
     env = {k: v for k, v in os.environ.items()
            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "COLORTERM", "TERM_PROGRAM",
-                        "VARNOK52_TERMINAL")}
+                        "LC_TERMINAL", "VARNOK52_TERMINAL", "TMUX", "STY")}
     env.update(environment)
     process = subprocess.Popen(command, stdin=slave, stdout=slave, stderr=slave, env=env,
                                start_new_session=True)
@@ -151,6 +156,69 @@ def check_transparent_render():
                       "the ink kept", f"{wrong} wrong, {empty} empty")
 
 
+def inline_images(output):
+    """Every inline image in the output: (its keys, the pixels of its PNG as pixels.rgb_pixels
+    gives them)."""
+    images = []
+    for match in re.finditer(rb"\x1b\]1337;File=([^:\x07]*):([A-Za-z0-9+/=]*)\x07", output):
+        keys = dict(pair.split(b"=", 1) for pair in match.group(1).split(b";"))
+        with tempfile.NamedTemporaryFile(suffix=".png") as png:
+            png.write(base64.b64decode(match.group(2), validate=True))
+            png.flush()
+            images.append(({k.decode(): v.decode() for k, v in keys.items()},
+                           pixels.rgb_pixels(png.name)))
+    return images
+
+
+def check_inline_images():
+    """In a pty of 80x24 cells of 6x13 pixels (xterm's), `render HI` and the demo as inline
+    images: the PNG is the headless picture at kitty's size (a banner pixel no wider than a
+    column and no taller than half a row; the screen at the largest whole factor, else scaled
+    down), shown in exactly the cells that size covers; the mode is forced, or chosen where the
+    environment names a terminal that has it."""
+    winsize = (24, 80, 480, 312)
+    folder = tempfile.mkdtemp(prefix="varnok52-inline-")
+    banner, screen = os.path.join(folder, "hi.png"), os.path.join(folder, "screen.png")
+    subprocess.run([TOOL, "render", "-o", banner, "HI"], check=True)
+    subprocess.run([TOOL, "screenshot", screen], check=True)
+    width, height, _ = pixels.rgb_pixels(banner)
+    factor = pixels.banner_factor(winsize, 1)
+    cases = (
+        ("forced render HI", [TOOL, "render", "--terminal-mode", "iterm2", "HI"], {}, banner,
+         (width * factor, height * factor)),
+        ("VS Code's render HI", [TOOL, "render", "HI"], {"TERM_PROGRAM": "vscode"}, banner,
+         (width * factor, height * factor)),
+        ("iTerm2's render HI by LC_TERMINAL", [TOOL, "render", "HI"], {"LC_TERMINAL": "iTerm2"},
+         banner, (width * factor, height * factor)),
+        ("forced demo", [DEMO], {"VARNOK52_TERMINAL": "iterm2"}, screen,
+         pixels.placement(winsize, 640, 480, False)),
+    )
+    for label, command, environment, model, (shown_width, shown_height) in cases:
+        status, output, _ = run(command, {"TERM": "xterm-256color", **environment}, 24, 80,
+                                winsize[2:])
+        checks.expect(status == 0, f"inline images, {label}: status 0", repr(output[-200:]))
+        images = inline_images(output)
+        checks.expect(len(images) >= 1 and all(i == images[0] for i in images),
+                      f"inline images, {label}: the picture, drawn alike each time",
+                      f"{len(images)} images")
+        if not images:
+            continue
+        keys, (got_width, got_height, got) = images[0]
+        cells = (-(-shown_width // 6), -(-shown_height // 13))
+        checks.expect(keys == {"inline": "1", "width": str(cells[0]), "height": str(cells[1]),
+                               "preserveAspectRatio": "0"},
+                      f"inline images, {label}: in {cells[0]}x{cells[1]} cells", repr(keys))
+        expected = pixels.expected_picture(model, shown_width, shown_height)
+        checks.expect((got_width, got_height) == (shown_width, shown_height),
+                      f"inline images, {label}: {shown_width}x{shown_height} pixels",
+                      f"{got_width}x{got_height}")
+        wrong = sum(tuple(got[(y * got_width + x) * 3:][:3]) != expected[y][x]
+                    for y in range(min(got_height, shown_height))
+                    for x in range(min(got_width, shown_width)))
+        checks.expect(wrong == 0, f"inline images, {label}: every pixel the headless picture's",
+                      f"{wrong} differ")
+
+
 def main():
     dumb = {"TERM": "dumb"}
     plain_cases = (
@@ -197,11 +265,12 @@ def main():
             checks.expect(peak < 400_000, f"{label}: render stays small", f"{peak} kB")
 
     check_transparent_render()
+    check_inline_images()
 
     status, output, _ = run([DEMO], {"TERM": "xterm-256color", "VARNOK52_TERMINAL": "colour"},
                             24, 80, key=None)
-    checks.expect(status != 0 and b"VARNOK52_TERMINAL: expected kitty, sixel, sextants, blocks "
-                  b"or ascii, got \"colour\"" in output, "demo: a bad mode is named", repr(output))
+    checks.expect(status != 0 and b"VARNOK52_TERMINAL: expected kitty, iterm2, sixel, sextants, "
+                  b"blocks or ascii, got \"colour\"" in output, "demo: a bad mode is named", repr(output))
     status, output, _ = run([TOOL, "render", "--terminal-mode", "colour", "A"],
                             {"TERM": "xterm-256color"}, 24, 80, key=None)
     checks.expect(status == 2 and output.count(b"\n") == 1 and b"--terminal-mode" in output,

@@ -5,7 +5,7 @@ namespace terminal {
 
 // A way of showing pictures, a row of the mode table (`TerminalModes`, modes.h) each, in the
 // order of preference.
-enum class TerminalMode { Kitty, Sixel, Sextants, Blocks, Ascii };
+enum class TerminalMode { Kitty, Iterm2, Sixel, Sextants, Blocks, Ascii };
 
 // What draws the picture where there are no pixel graphics.
 enum class SymbolSet {

@@ -10,8 +10,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/devices/terminal/capabilities.h"
+#include "platform/devices/terminal/iterm2.h"
 #include "platform/devices/terminal/kitty.h"
 #include "platform/devices/terminal/probe.h"
 #include "platform/devices/terminal/sequences.h"
@@ -77,14 +79,18 @@ inline std::string EraseScreen(std::uint32_t) {
   return std::string(sequences::ClearScreen);
 }
 
+// The picture as a palette PNG, as kitty graphics and inline images send it.
+inline platform::Result<std::vector<std::uint8_t>> PngOf(const PixelImage& image) {
+  return png::EncodePalettePng(image.pixels, image.palette, image.transparentBackground);
+}
+
 // In the order of preference: the first the terminal offers is the one it gets.
-inline constexpr std::array<ModeFacts, 5> TerminalModes = {{
+inline constexpr std::array<ModeFacts, 6> TerminalModes = {{
     {.mode = TerminalMode::Kitty,
      .name = "kitty",
      .pixels =
          PixelProtocol{.encode = [](const PixelImage& image) -> platform::Result<std::string> {
-                         const auto png = png::EncodePalettePng(image.pixels, image.palette,
-                                                                image.transparentBackground);
+                         const auto png = PngOf(image);
                          if (!png) return platform::Error{png.error()};
                          return KittyImage(*png, {.imageId = image.imageId});
                        },
@@ -95,6 +101,22 @@ inline constexpr std::array<ModeFacts, 5> TerminalModes = {{
      .plainText = false,
      .offered = [](const TerminalEnvironment&,
                    const ProbeReplies& replies) { return replies.kitty; }},
+    {.mode = TerminalMode::Iterm2,
+     .name = "iterm2",
+     .pixels =
+         PixelProtocol{.encode = [](const PixelImage& image) -> platform::Result<std::string> {
+                         const auto png = PngOf(image);
+                         if (!png) return platform::Error{png.error()};
+                         return InlineImage(*png, image.columns, image.rows);
+                       },
+                       .rowsFor = CellsFor},
+     .symbols = SymbolSet::Blocks,
+     .clear = EraseScreen,
+     .plainText = false,
+     .offered =
+         [](const TerminalEnvironment& environment, const ProbeReplies& replies) {
+           return ShowsInlineImages(environment.termProgram, environment.lcTerminal, replies.name);
+         }},
     {.mode = TerminalMode::Sixel,
      .name = "sixel",
      .pixels = PixelProtocol{
@@ -153,7 +175,8 @@ static_assert(EveryRowAtItsMode(), "TerminalModes is indexed by its mode");
 // The mode of this name; nothing for any other name.
 std::optional<TerminalMode> ParseTerminalMode(std::string_view name);
 
-// Every mode's name in the table's order, for messages: "kitty, sixel, sextants, blocks or ascii".
+// Every mode's name in the table's order, for messages: "kitty, iterm2, sixel, sextants, blocks
+// or ascii".
 std::string TerminalModeNames();
 
 // The variable that forces the demo's terminal mode.
