@@ -2,15 +2,19 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <fstream>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_descriptor.h"
 #include "platform/signal_handlers.h"
@@ -68,6 +72,22 @@ std::optional<int> DescriptorNamed(const std::string& path) {
   return std::nullopt;
 }
 
+// The kernel's protected_symlinks rule, which it cannot apply to links followed here: a link in a
+// sticky world-writable folder (/tmp) is followed only by its owner or when the folder's owner
+// owns it, so nobody can aim someone else's write where they like. Off only where the machine
+// says so.
+bool MayFollow(const std::string& link, const struct stat& status) {
+  struct stat folder {};
+  if (::stat(FolderOf(link).c_str(), &folder) != 0) return true;  // the write reports it
+  const mode_t shared = S_ISVTX | S_IWOTH;
+  if ((folder.st_mode & shared) != shared) return true;
+  if (status.st_uid == ::geteuid() || status.st_uid == folder.st_uid) return true;
+  std::ifstream setting("/proc/sys/fs/protected_symlinks");
+  int enforced = 1;
+  setting >> enforced;
+  return enforced == 0;
+}
+
 // Where the output goes after following symbolic links at the end of the path, as open() does.
 struct Target {
   std::string path;
@@ -82,6 +102,7 @@ int Resolve(std::string path, Target& target) {
       target.path = path;  // what is missing or unreadable here, the write itself reports
       return 0;
     }
+    if (!MayFollow(path, status)) return EACCES;
     std::array<char, PATH_MAX> text{};
     const ssize_t size = ::readlink(path.c_str(), text.data(), text.size());
     if (size < 0) return errno;
@@ -188,10 +209,14 @@ int WriteToExisting(const std::string& path, const Content& content) {
   return CloseError(file);
 }
 
-// Overwrites the file itself, so every name and the owner stay; not atomic.
+// Overwrites the file itself, so every name, the owner and the attributes stay; not atomic, so
+// writers that do this take turns by an advisory lock, held until the file is closed.
 int WriteInPlace(const std::string& path, const Content& content) {
   os::FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
   if (file.get() < 0) return errno;
+  while (::flock(file.get(), LOCK_EX) != 0) {
+    if (errno != EINTR) return errno;
+  }
   // Space reserved first, so that a full disk or a size limit fails before any byte changes. Made
   // while written, the output is made once more just to be measured: the producer gives the same
   // every time.
@@ -215,14 +240,77 @@ int WriteInPlace(const std::string& path, const Content& content) {
   return CloseError(file);
 }
 
-// The new file's contents, metadata first so it is never more open than the old file was.
-int Fill(int fd, const struct stat* old, const Content& content) {
+// Not an errno value: the old file's extended attributes could not all be given to the new one.
+constexpr int AttributesNotKept = -1;
+
+// What a call of the listxattr/getxattr kind gives, asked for its size first, and again when it
+// grew in between (ERANGE).
+template <typename Call>
+std::optional<std::vector<char>> SizedRead(const Call& call) {
+  while (true) {
+    const ssize_t size = call(nullptr, 0);
+    if (size < 0) return std::nullopt;
+    std::vector<char> bytes(static_cast<std::size_t>(size));
+    const ssize_t read = call(bytes.data(), bytes.size());
+    if (read >= 0) {
+      bytes.resize(static_cast<std::size_t>(read));
+      return bytes;
+    }
+    if (errno != ERANGE) return std::nullopt;
+  }
+}
+
+using Attributes = std::vector<std::pair<std::string, std::vector<char>>>;
+
+// Every extended attribute of the file at `path` that this user can see, name and value.
+std::optional<Attributes> AttributesOf(const std::string& path) {
+  const auto names = SizedRead(
+      [&](char* buffer, std::size_t size) { return ::llistxattr(path.c_str(), buffer, size); });
+  if (!names) return errno == ENOTSUP ? std::optional<Attributes>(Attributes{}) : std::nullopt;
+  Attributes attributes;
+  for (std::size_t at = 0; at < names->size();) {
+    std::string name(names->data() + at);
+    at += name.size() + 1;
+    // Written contents drop file capabilities, as the kernel drops them on any write.
+    if (name == "security.capability") continue;
+    auto value = SizedRead([&](char* buffer, std::size_t size) {
+      return ::lgetxattr(path.c_str(), name.c_str(), buffer, size);
+    });
+    if (!value) return std::nullopt;
+    attributes.emplace_back(std::move(name), std::move(*value));
+  }
+  return attributes;
+}
+
+// The old file's extended attributes, its ACL (system.posix_acl_access) among them, on `fd`.
+int CopyAttributes(const std::string& from, int fd) {
+  const auto attributes = AttributesOf(from);
+  if (!attributes) return AttributesNotKept;
+  for (const auto& [name, value] : *attributes) {
+    if (::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0) {
+      return AttributesNotKept;
+    }
+  }
+  return 0;
+}
+
+// The file a replacement stands in for: its name and what it was.
+struct OldFile {
+  const std::string& path;
+  const struct stat& status;
+};
+
+// The new file's contents, metadata first so it is never more open than the old file was: owner,
+// then the ACL (which sets the permission bits it covers), then the mode.
+int Fill(int fd, const OldFile* old, const Content& content) {
   if (old != nullptr) {
     // Owner and group where permitted: anyone may keep their own, only root someone else's.
-    if (::fchown(fd, old->st_uid, old->st_gid) != 0) {
-      [[maybe_unused]] const int groupOnly = ::fchown(fd, static_cast<uid_t>(-1), old->st_gid);
+    if (::fchown(fd, old->status.st_uid, old->status.st_gid) != 0) {
+      [[maybe_unused]] const int groupOnly =
+          ::fchown(fd, static_cast<uid_t>(-1), old->status.st_gid);
     }
-    if (::fchmod(fd, old->st_mode & 07777) != 0) return errno;
+    if (const int error = CopyAttributes(old->path, fd)) return error;
+    if (::fchmod(fd, old->status.st_mode & 07777) != 0) return errno;
   }
   if (const int error = Emit(fd, content)) return error;
   return ::fsync(fd) != 0 ? errno : 0;
@@ -235,8 +323,8 @@ std::string DescriptorPath(int fd) {
 // An O_TMPFILE file has no name until linked, so nothing is left if the program dies first.
 // linkat cannot replace a name: an existing target gets a temporary name that is renamed over it
 // at once, with the ending signals held, so only SIGKILL between the two calls can leave it.
-int FillAndLink(int folder, const std::string& name, os::FileDescriptor& file,
-                const struct stat* old, const Content& content) {
+int FillAndLink(int folder, const std::string& name, os::FileDescriptor& file, const OldFile* old,
+                const Content& content) {
   if (const int error = Fill(file.get(), old, content)) return error;
   const std::string self = DescriptorPath(file.get());
   const os::SignalsHeld held(os::HeldFatalSignals());
@@ -263,8 +351,7 @@ int FillAndLink(int folder, const std::string& name, os::FileDescriptor& file,
 }
 
 // Where O_TMPFILE is missing: `.varnok52-XXXXXX`, removed on failure and on the ending signals.
-int FillAndRename(int folder, const std::string& name, const struct stat* old,
-                  const Content& content) {
+int FillAndRename(int folder, const std::string& name, const OldFile* old, const Content& content) {
   std::string temporary;
   int fd = -1;
   std::optional<RemovedOnSignal> removal;
@@ -296,7 +383,7 @@ int FillAndRename(int folder, const std::string& name, const struct stat* old,
 }
 
 // Replaces `path` (or creates it, when `old` is null) with a complete new file.
-int Replace(const std::string& path, const struct stat* old, const Content& content) {
+int Replace(const std::string& path, const OldFile* old, const Content& content) {
   const os::FileDescriptor folder(::open(FolderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (folder.get() < 0) return errno;
   const std::string name = NameOf(path);
@@ -311,8 +398,11 @@ int Replace(const std::string& path, const struct stat* old, const Content& cont
     if (unnamed.get() >= 0) unnamed.Close();  // no /proc to link it through
     error = FillAndRename(folder.get(), name, old, content);
   }
-  // A file the user may write in a folder they may not is written as the shell would: in place.
-  if (old != nullptr && (error == EACCES || error == EPERM)) return WriteInPlace(path, content);
+  // A file the user may write in a folder they may not, or whose attributes a new file cannot
+  // be given, is written as the shell would: in place.
+  if (old != nullptr && (error == EACCES || error == EPERM || error == AttributesNotKept)) {
+    return WriteInPlace(path, content);
+  }
   return error;
 }
 
@@ -330,7 +420,8 @@ int Write(const std::string& path, const Content& content) {
   if (::access(target.path.c_str(), W_OK) != 0) return errno;
   // Renaming would split the links: the other names would keep the old contents.
   if (status.st_nlink > 1) return WriteInPlace(target.path, content);
-  return Replace(target.path, &status, content);
+  const OldFile old{target.path, status};
+  return Replace(target.path, &old, content);
 }
 
 }  // namespace

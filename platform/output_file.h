@@ -17,15 +17,18 @@ namespace output {
 //    (/dev/fd/N, /proc/self/fd/N, /proc/thread-self/fd/N, however spelt, or a link to one) are
 //    the descriptor as it stands: written at its offset (appending if it appends), never
 //    truncated or replaced.
-//  - Symbolic links are followed to their target, which is created if missing.
-//  - A regular file is replaced: a new file in the same folder with the old one's mode (owner and
-//    group where permitted), flushed to disk, then renamed over it. Where the file system allows,
-//    the new file has no name until it is complete, so a kill leaves nothing (SIGKILL between
-//    naming and renaming it excepted); else it is `.varnok52-XXXXXX`, removed when a signal ends
-//    the program.
-//  - A file the user may not write is refused. A file with several hard links, or in a folder the
-//    user may not write, is written in place (its names and owner stay; a kill while writing can
-//    leave it part-written).
+//  - Symbolic links are followed to their target, which is created if missing, except where the
+//    kernel's protected_symlinks rule forbids it (someone else's link in a sticky world-writable
+//    folder not theirs).
+//  - A regular file is replaced: a new file in the same folder with the old one's mode, ACL and
+//    extended attributes (owner and group where permitted), flushed to disk, then renamed over it.
+//    Where the file system allows, the new file has no name until it is complete, so a kill
+//    leaves nothing (SIGKILL between naming and renaming it excepted); else it is
+//    `.varnok52-XXXXXX`, removed when a signal ends the program.
+//  - A file the user may not write is refused. A file with several hard links, in a folder the
+//    user may not write, or with attributes a new file cannot be given, is written in place (its
+//    names, owner and attributes stay; a kill while writing can leave it part-written), under an
+//    advisory lock (flock) so that such writers take turns.
 //  - Anything else that exists (a device, a pipe) is written to directly.
 // A file-size limit fails the write ("File too large") instead of killing the program.
 platform::Result<> WriteFileWhole(const std::string& path, std::span<const std::uint8_t> bytes);

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Where `varnok52 export -o TARGET` puts its bytes, as users meet it: real processes under sh
-with `>` and `>>`, links, read-only files, another user, size limits and closed pipes (targets);
+with `>` and `>>`, links, read-only files, another user, ACLs and extended attributes, sticky
+folders, concurrent writers, size limits and closed pipes (targets);
 and signals at its write, fsync, link and rename calls, sent by strace's fault injection (kills).
 Each case checks the status, the error line, the files' bytes and modes and the whole folder
 listing. Needs root: it writes both as root and as nobody. Usage: output_test.py TOOL targets|kills
@@ -17,24 +18,31 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "terminal"))
 from terminal_check import Checks, require_tools  # noqa: E402
 
-require_tools("sh", "strace", "setpriv", "unshare")
+require_tools("sh", "strace", "setpriv", "unshare", "getfacl", "setfacl", "getfattr", "setfattr")
 TOOL = os.path.abspath(sys.argv[1])
 NEW = subprocess.run([TOOL, "export"], capture_output=True, check=True).stdout
+FORMATS = ("bdf", "pcf", "ttf")
+EXPORTS = tuple(subprocess.run([TOOL, "export", "--format", f], capture_output=True,
+                               check=True).stdout for f in FORMATS)
+NOBODY = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
+PROTECTED_SYMLINKS = "/proc/sys/fs/protected_symlinks"
 TEMPORARY = re.compile(r"\.varnok52-[A-Za-z0-9]{6}$")
 checks = Checks()
 
 
 class Case:
     """`command` runs under sh in a fresh folder after `setup` (as root); `files` maps each name
-    the folder must hold afterwards to (bytes, mode), `links` each symbolic link to its text, and
-    `more` is any further check on the folder. `status` is an exit status or a signal."""
+    the folder must hold afterwards to (bytes or a tuple of the bytes it may hold, mode), `links`
+    each symbolic link to its text, and `more` is any further check on the folder. `status` is an
+    exit status or a signal. `protected_symlinks` runs it with the kernel's rule on."""
 
     def __init__(self, name, command, setup="", status=0, err="", files=None, links=None,
-                 as_nobody=False, more=None, stdout=None, private_dev=False):
+                 as_nobody=False, more=None, stdout=None, private_dev=False,
+                 protected_symlinks=False):
         self.name, self.command, self.setup = name, command, setup
         self.status, self.err, self.as_nobody, self.more = status, err, as_nobody, more
         self.files, self.links, self.stdout = files or {}, links or {}, stdout
-        self.private_dev = private_dev
+        self.private_dev, self.protected_symlinks = private_dev, protected_symlinks
 
 
 def status_of(returncode):
@@ -64,9 +72,10 @@ def check_folder(case, folder):
             continue
         with open(path, "rb") as f:
             data = f.read()
-        shown = {NEW: "the export", b"first\n" + NEW: "a line and the export"}.get(
-            content, repr(content))
-        checks.expect(data == content, f"{case.name}: {name} holds {shown}",
+        shown = {NEW: "the export", b"first\n" + NEW: "a line and the export",
+                 EXPORTS: "one of the exports, whole"}.get(content, repr(content))
+        allowed = content if isinstance(content, tuple) else (content,)
+        checks.expect(data in allowed, f"{case.name}: {name} holds {shown}",
                       f"got {len(data)} bytes starting {data[:20]!r}")
         checks.expect(stat.S_IMODE(info.st_mode) == mode, f"{case.name}: {name} is {mode:o}",
                       f"got {stat.S_IMODE(info.st_mode):o}")
@@ -87,7 +96,7 @@ def run_in(folder, case, argv_prefix=()):
     if case.private_dev:
         argv = ["unshare", "--mount", "--propagation", "private", *argv]
     if case.as_nobody:
-        argv = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", *argv]
+        argv = [*NOBODY, *argv]
     stdout = subprocess.PIPE
     reader = None
     if case.stdout == "closed pipe":
@@ -119,6 +128,27 @@ def owned_by(name, user, group):
     return check
 
 
+def attributes(name, acl, xattrs):
+    """`name`'s ACL as getfacl lists it and its extended attributes as getfattr dumps them."""
+    def check(folder):
+        path = os.path.join(folder, name)
+        got_acl = subprocess.run(["getfacl", "-c", "-p", path], capture_output=True, text=True)
+        got_xattrs = subprocess.run(["getfattr", "-d", "-m", "-", "--absolute-names", path],
+                                    capture_output=True, text=True)
+        # The ACL is an attribute too (system.posix_acl_access): getfacl has shown it.
+        got = (got_acl.stdout.split(), [line for line in got_xattrs.stdout.splitlines()[1:]
+                                        if line and not line.startswith("system.posix_acl")])
+        return got == (acl, xattrs), f"{name} keeps ACL {acl} and attributes {xattrs}, got {got}"
+    return check
+
+
+def all_of(*checks_):
+    def check(folder):
+        results = [c(folder) for c in checks_]
+        return all(ok for ok, _ in results), " and ".join(what for _, what in results)
+    return check
+
+
 def one_file(*names):
     def check(folder):
         inodes = {os.stat(os.path.join(folder, n)).st_ino for n in names}
@@ -144,6 +174,44 @@ def target_cases():
              files={"out": (NEW, 0o640)}, more=owned_by("out", nobody, nobody)),
         Case("hard-linked", "$T export -o out", "printf old > out; chmod 640 out; ln out other",
              files={"out": (NEW, 0o640), "other": (NEW, 0o640)}, more=one_file("out", "other")),
+        # setfacl and setfattr as a user would; the references are what they set.
+        Case("ACL and extended attribute kept", "$T export -o out", "printf old > out; chmod 600 "
+             "out; setfacl -m u:nobody:r out; setfattr -n user.note -v kept out",
+             files={"out": (NEW, 0o640)},
+             more=attributes("out", ["user::rw-", "user:nobody:r--", "group::---", "mask::r--",
+                                     "other::---"], ['user.note="kept"'])),
+        # Only root may set a security.* attribute: nobody's new file could not carry it.
+        Case("attribute a new file cannot get: in place", "$T export -o out",
+             "printf old > out; chmod 666 out; setfattr -n security.note -v kept out",
+             files={"out": (NEW, 0o666)}, as_nobody=True,
+             more=all_of(owned_by("out", 0, 0), attributes(
+                 "out", ["user::rw-", "group::rw-", "other::rw-"], ['security.note="kept"']))),
+        Case("three writers in place at once, hard-linked",
+             f"for f in {' '.join(FORMATS)}; do $T export --format $f > $f.ref; done; "
+             "for round in $(seq 40); do "
+             + "".join(f"$T export --format {f} -o out & " for f in FORMATS) + "wait; "
+             + "cmp -s out bdf.ref || cmp -s out pcf.ref || cmp -s out ttf.ref || "
+             "{ echo \"round $round: out is no export whole\" >&2; exit 1; }; done; rm *.ref",
+             "printf old > out; ln out other",
+             files={"out": (EXPORTS, 0o644), "other": (EXPORTS, 0o644)},
+             more=one_file("out", "other")),
+        # The kernel's protected_symlinks rule: in a sticky world-writable folder a link is
+        # followed by its owner, or when the folder's owner owns it, and by nobody else. The
+        # shell's `>` is held to the same rule in each case.
+        Case("someone else's link in a sticky folder", "$T export -o link; s=$?; "
+             "(printf x > link) 2>/dev/null && echo \"the shell's > followed it\" >&2; exit $s",
+             "chmod 1777 .; printf old > target; " + " ".join(NOBODY) + " ln -s target link",
+             1, "cannot write link: Permission denied", {"target": (old, 0o644)},
+             {"link": "target"}, protected_symlinks=True),
+        Case("own link in a sticky folder", "$T export -o link && printf '\\n' >> link",
+             "chmod 1777 .; printf old > target; chown nobody target; "
+             + " ".join(NOBODY) + " ln -s target link", files={"target": (NEW + b"\n", 0o644)},
+             links={"link": "target"}, as_nobody=True, protected_symlinks=True),
+        Case("the folder owner's link in a sticky folder",
+             "$T export -o link && printf '\\n' >> link",
+             "chmod 1777 .; printf old > target; chmod 666 target; ln -s target link",
+             files={"target": (NEW + b"\n", 0o666)}, links={"link": "target"}, as_nobody=True,
+             protected_symlinks=True),
         Case("dangling link", "$T export -o link", "ln -s made link", files={"made": (NEW, 0o644)},
              links={"link": "made"}),
         Case("link to a file", "$T export -o link", "printf old > target; chmod 600 target; "
@@ -215,10 +283,36 @@ def scratch_folder(base, index):
     return folder
 
 
+class ProtectedSymlinks:
+    """The kernel's protected_symlinks rule on while alive, as Debian sets it by default."""
+
+    def __enter__(self):
+        with open(PROTECTED_SYMLINKS) as f:
+            self.before = f.read()
+        try:
+            with open(PROTECTED_SYMLINKS, "w") as f:
+                f.write("1")
+        except OSError as error:
+            checks.expect(self.before.strip() == "1", "fs.protected_symlinks is 1 or can be set",
+                          str(error))
+        return self
+
+    def __exit__(self, *_):
+        try:
+            with open(PROTECTED_SYMLINKS, "w") as f:
+                f.write(self.before)
+        except OSError:
+            pass
+
+
 def run_targets(base):
     for index, case in enumerate(target_cases()):
         folder = scratch_folder(base, index)
-        check_run(case, run_in(folder, case))
+        if case.protected_symlinks:
+            with ProtectedSymlinks():
+                check_run(case, run_in(folder, case))
+        else:
+            check_run(case, run_in(folder, case))
         check_folder(case, folder)
 
 
@@ -332,8 +426,7 @@ def tool_nobody_can_run(base):
     copy = os.path.join(folder, os.path.basename(TOOL))
     shutil.copyfile(TOOL, copy)
     os.chmod(copy, 0o755)
-    run = subprocess.run(["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", copy,
-                          "--version"], capture_output=True)
+    run = subprocess.run([*NOBODY, copy, "--version"], capture_output=True)
     checks.expect(run.returncode == 0, f"nobody can run the tool's copy {copy}",
                   f"status {run.returncode}: {run.stderr.decode(errors='replace').strip()}")
     return copy
