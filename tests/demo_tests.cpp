@@ -75,11 +75,8 @@ TEST(DemoProcessTest, WithoutAnyDisplayEndsOnTheGuardInItsOwnWords) {
       {"DISPLAY=:77", "WAYLAND_DISPLAY=nowhere", "XDG_RUNTIME_DIR=/nonexistent"},
   };
   for (const std::vector<std::string>& set : environments) {
-    // SDL leaves libdbus's global state to the program, as the window tests know.
-    const std::string leaks = "LSAN_OPTIONS=suppressions=" + std::string(VARNOK52_GOLDEN_DIR) +
-                              "/../window/lsan.supp:print_suppressions=0";
-    std::vector<std::string> argv = {"/usr/bin/env",    "-u", "DISPLAY",         "-u",
-                                     "WAYLAND_DISPLAY", "-u", "XDG_RUNTIME_DIR", leaks};
+    std::vector<std::string> argv = {"/usr/bin/env",    "-u", "DISPLAY",        "-u",
+                                     "WAYLAND_DISPLAY", "-u", "XDG_RUNTIME_DIR"};
     argv.insert(argv.end(), set.begin(), set.end());
     argv.insert(argv.end(), {test::DemoPath(), "ignored", "--arguments"});
     const test::ProcessResult result = test::RunProcess(argv);

@@ -112,14 +112,6 @@ class Xlib:
         self.lib.XCloseDisplay(self.display)
 
 
-def sanitizer_settings():
-    """Leak checking (in sanitizer builds) that knows the leaks of the libraries SDL loads."""
-    suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
-    options = [os.environ.get("LSAN_OPTIONS"), f"suppressions={suppressions}",
-               "print_suppressions=0"]
-    return {"LSAN_OPTIONS": ":".join(filter(None, options))}
-
-
 class Demo:
     """One run of varnok52-demo: its own session, no terminal, output collected in files."""
 
@@ -190,7 +182,6 @@ class Desktop:
         # SDL's software renderer straight to X11, with no OpenGL behind the window surface.
         self.env.update(DISPLAY=self.name, SDL_RENDER_DRIVER="software",
                         SDL_FRAMEBUFFER_ACCELERATION="0")
-        self.env.update(sanitizer_settings())
         try:
             check(self.name, "Xvfb did not start")
             self.x = Xlib(self.name)
@@ -588,7 +579,6 @@ def case_no_display(args, folder):
     """Without a desktop (and without a terminal) no window opens: guard message, status 1."""
     environment = {key: value for key, value in os.environ.items()
                    if key not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
-    environment.update(sanitizer_settings())
     for name, extra in [("no DISPLAY", {}), ("DISPLAY without a server", {"DISPLAY": ":999"})]:
         demo = Demo(args.demo, {**environment, **extra}, folder)
         try:
