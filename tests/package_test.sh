@@ -93,7 +93,7 @@ version=$("$root/usr/bin/varnok52" --version)
 [ "$version" = "varnok52 $(dpkg-deb -f "$deb" Version | sed 's/-[^-]*$//')" ] ||
   fail "varnok52 --version says \"$version\""
 "$root/usr/bin/varnok52" render -o x.png HI || fail "varnok52 render failed"
-file x.png | grep -q "PNG image data, 17 x 15, 4-bit colormap" || fail "x.png: $(file x.png)"
+file x.png | grep -q "PNG image data, 17 x 15, 1-bit colormap" || fail "x.png: $(file x.png)"
 for path in $installed_fonts; do
   format=${path##*.}
   "$root/usr/bin/varnok52" export --format "$format" | cmp -s - "$root/$path" ||

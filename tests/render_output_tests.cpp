@@ -297,110 +297,128 @@ std::size_t Runs(const Picture& picture, bool transparent) {
 }
 
 struct OutputCase {
-  const char* name;
-  std::vector<std::string> options;
-  std::vector<std::string> operands;  // none: the text comes on standard input
-  std::string input;
-  std::vector<std::string> lines;  // what the reference draws
-  ColourCode colour;
-  int gap;
-  int scale;
-  bool vga;
-  bool transparent;
-  int width;  // of the fitted canvas, before scaling
-  int height;
+  const char* name = "";
+  std::vector<std::string> options{};
+  std::vector<std::string> operands{};  // none: the text comes on standard input
+  std::string input{};
+  std::vector<std::string> lines{};  // what the reference draws
+  ColourCode colour = 15;
+  int gap = 5;
+  int scale = 1;
+  bool vga = false;
+  bool transparent = false;
+  int width = 0;  // of the fitted canvas, before scaling
+  int height = 0;
 };
 
 std::vector<OutputCase> OutputCases() {
+  const std::vector<std::string> threeLines = {"A", "BC", "D"};
+  const std::vector<std::string> helloWorld = {"HELLO", "WORLD"};
   return {
-      {"several arguments", {}, {"HI", "THERE"}, "", {"HI THERE"}, 15, 5, 1, false, false, 88, 15},
-      {"standard input",
-       {},
-       {},
-       "HELLO\nWORLD\n",
-       {"HELLO", "WORLD"},
-       15,
-       5,
-       1,
-       false,
-       false,
-       70,
-       35},
-      {"standard input, scale 2",
-       {"--scale", "2"},
-       {},
-       "HELLO\nWORLD\n",
-       {"HELLO", "WORLD"},
-       15,
-       5,
-       2,
-       false,
-       false,
-       70,
-       35},
-      {"three lines", {}, {"A\nBC\nD"}, "", {"A", "BC", "D"}, 15, 5, 1, false, false, 29, 55},
-      {"ramp, gap 0",
-       {"--line-gap", "0", "--colour", "1001"},
-       {"A\nBC\nD"},
-       "",
-       {"A", "BC", "D"},
-       1001,
-       0,
-       1,
-       false,
-       false,
-       29,
-       45},
-      {"gap 1, vga",
-       {"--line-gap", "1", "--palette", "vga", "--colour", "2001"},
-       {},
-       "A\nBC\nD",
-       {"A", "BC", "D"},
-       2001,
-       1,
-       1,
-       true,
-       false,
-       29,
-       47},
-      {"negative gap, lines overlap",
-       {"--line-gap", "-10", "--colour", "1000"},
-       {"A\nBC\nD"},
-       "",
-       {"A", "BC", "D"},
-       1000,
-       -10,
-       1,
-       false,
-       false,
-       29,
-       25},
-      {"scale 2, transparent",
-       {"--scale", "2", "--background", "transparent", "--colour", "1001"},
-       {"HELLO\nWORLD"},
-       "",
-       {"HELLO", "WORLD"},
-       1001,
-       5,
-       2,
-       false,
-       true,
-       70,
-       35},
-      {"scale 16",
-       {"--scale", "16"},
-       {"A\nBC\nD"},
-       "",
-       {"A", "BC", "D"},
-       15,
-       5,
-       16,
-       false,
-       false,
-       29,
-       55},
-      {"empty line", {}, {"A\n\nD"}, "", {"A", "", "D"}, 15, 5, 1, false, false, 17, 55},
+      {.name = "several arguments",
+       .operands = {"HI", "THERE"},
+       .lines = {"HI THERE"},
+       .width = 88,
+       .height = 15},
+      {.name = "standard input",
+       .input = "HELLO\nWORLD\n",
+       .lines = helloWorld,
+       .width = 70,
+       .height = 35},
+      {.name = "standard input, scale 2",
+       .options = {"--scale", "2"},
+       .input = "HELLO\nWORLD\n",
+       .lines = helloWorld,
+       .scale = 2,
+       .width = 70,
+       .height = 35},
+      {.name = "three lines",
+       .operands = {"A\nBC\nD"},
+       .lines = threeLines,
+       .width = 29,
+       .height = 55},
+      {.name = "ramp, gap 0",
+       .options = {"--line-gap", "0", "--colour", "1001"},
+       .operands = {"A\nBC\nD"},
+       .lines = threeLines,
+       .colour = 1001,
+       .gap = 0,
+       .width = 29,
+       .height = 45},
+      {.name = "gap 1, vga",
+       .options = {"--line-gap", "1", "--palette", "vga", "--colour", "2001"},
+       .input = "A\nBC\nD",
+       .lines = threeLines,
+       .colour = 2001,
+       .gap = 1,
+       .vga = true,
+       .width = 29,
+       .height = 47},
+      {.name = "negative gap, lines overlap",
+       .options = {"--line-gap", "-10", "--colour", "1000"},
+       .operands = {"A\nBC\nD"},
+       .lines = threeLines,
+       .colour = 1000,
+       .gap = -10,
+       .width = 29,
+       .height = 25},
+      {.name = "scale 2, transparent",
+       .options = {"--scale", "2", "--background", "transparent", "--colour", "1001"},
+       .operands = {"HELLO\nWORLD"},
+       .lines = helloWorld,
+       .colour = 1001,
+       .scale = 2,
+       .transparent = true,
+       .width = 70,
+       .height = 35},
+      {.name = "two colours, transparent",
+       .options = {"--background", "transparent"},
+       .operands = {"HI"},
+       .lines = {"HI"},
+       .transparent = true,
+       .width = 17,
+       .height = 15},
+      {.name = "scale 16",
+       .options = {"--scale", "16"},
+       .operands = {"A\nBC\nD"},
+       .lines = threeLines,
+       .scale = 16,
+       .width = 29,
+       .height = 55},
+      {.name = "empty line",
+       .operands = {"A\n\nD"},
+       .lines = {"A", "", "D"},
+       .width = 17,
+       .height = 55},
   };
+}
+
+// What the PNG of `picture` holds, from the format's rule: the colours in use in the order of
+// their colour indices, each pixel the entry of its colour, colour 0 alone transparent (when
+// asked for), at the fewest bits per pixel that hold the entries.
+struct StoredPng {
+  std::vector<std::uint8_t> entries;
+  std::vector<vga::Rgb8> palette;
+  std::vector<std::uint8_t> alpha;
+  int bitDepth = 0;
+};
+
+StoredPng Stored(const Picture& picture, bool transparent) {
+  std::vector<int> entryOf(16, -1);
+  for (const std::uint8_t index : picture.indices) entryOf[index] = 0;
+  StoredPng stored;
+  for (std::size_t c = 0; c < entryOf.size(); ++c) {
+    if (entryOf[c] < 0) continue;
+    entryOf[c] = static_cast<int>(stored.palette.size());
+    stored.palette.push_back(picture.palette[c]);
+    stored.alpha.push_back(transparent && c == 0 ? 0 : 255);
+  }
+  for (const std::uint8_t index : picture.indices) {
+    stored.entries.push_back(static_cast<std::uint8_t>(entryOf[index]));
+  }
+  const std::size_t count = stored.palette.size();
+  stored.bitDepth = count <= 2 ? 1 : count <= 4 ? 2 : 4;
+  return stored;
 }
 
 TEST(RenderOutputTest, EveryFormatReadsBackToTheRenderersPixels) {
@@ -439,15 +457,14 @@ TEST(RenderOutputTest, EveryFormatReadsBackToTheRenderersPixels) {
         ASSERT_TRUE(png) << label << ": " << png.error();
         ASSERT_EQ(png->width, expected.width) << label;
         ASSERT_EQ(png->height, expected.height) << label;
-        EXPECT_EQ(png->indices, expected.indices) << label;
-        EXPECT_EQ(png->palette,
-                  std::vector<vga::Rgb8>(expected.palette.begin(), expected.palette.end()))
-            << label;
-        // Only colour index 0 is transparent, and only when asked for; else no tRNS at all.
-        std::vector<std::uint8_t> alpha(16, 255);
-        if (c.transparent) alpha[0] = 0;
-        EXPECT_EQ(png->alpha, alpha) << label;
-        const bool hasTransparency = ReadFile(path).find("tRNS") != std::string::npos;
+        const StoredPng stored = Stored(expected, c.transparent);
+        EXPECT_EQ(png->indices, stored.entries) << label;
+        EXPECT_EQ(png->palette, stored.palette) << label;
+        EXPECT_EQ(png->alpha, stored.alpha) << label;
+        const std::string file = ReadFile(path);
+        EXPECT_EQ(file[24], stored.bitDepth) << label << ": bits per pixel";
+        // Transparency only when asked for; else no tRNS at all.
+        const bool hasTransparency = file.find("tRNS") != std::string::npos;
         EXPECT_EQ(hasTransparency, c.transparent) << label;
       } else if (format == "svg") {
         const SvgPicture svg = DecodeSvg(result.out);

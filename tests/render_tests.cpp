@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -26,7 +27,24 @@ struct Picture {
   }
 };
 
-Picture ReadPicture(const std::string& path) {
+// The colours `render` shows colour indices in: the demo's greys (black, then the grey ramp), or
+// the mode's own (vga): the standard colours through the default palette.
+vga::ScreenPalette ShownPalette(bool vga) {
+  vga::ScreenPalette shown{};
+  for (std::size_t c = 0; c < shown.size(); ++c) {
+    const vga::DacRegister standard = vga::StandardEgaColour(DefaultPaletteValues[c]);
+    const std::uint8_t level = c == 0 ? 0 : vga::DacLevelTo8Bit(GreyRamp(15 - static_cast<int>(c)));
+    shown[c] =
+        vga ? vga::Rgb8{vga::DacLevelTo8Bit(standard.red), vga::DacLevelTo8Bit(standard.green),
+                        vga::DacLevelTo8Bit(standard.blue)}
+            : vga::Rgb8{level, level, level};
+  }
+  return shown;
+}
+
+// The PNG holds only the colours it uses: each pixel's colour index is the one `shown` shows in
+// its entry's colour.
+Picture ReadPicture(const std::string& path, bool vga = false) {
   const auto image = png::ReadPalettePng(path);
   EXPECT_TRUE(image) << image.error();
   Picture picture;
@@ -34,11 +52,17 @@ Picture ReadPicture(const std::string& path) {
   picture.width = image->width;
   picture.height = image->height;
   picture.palette = image->palette;
+  const vga::ScreenPalette shown = ShownPalette(vga);
+  std::vector<char> digitOf;
+  for (const vga::Rgb8& entry : image->palette) {
+    const auto index = std::find(shown.begin(), shown.end(), entry) - shown.begin();
+    EXPECT_LT(index, 16) << "a colour render does not show";
+    digitOf.push_back(index == 0 ? '.' : "0123456789abcdef"[index % 16]);
+  }
   for (int y = 0; y < image->height; ++y) {
     std::string row;
     for (int x = 0; x < image->width; ++x) {
-      const int index = image->indices[static_cast<std::size_t>(y * image->width + x)];
-      row += index == 0 ? '.' : "0123456789abcdef"[index];
+      row += digitOf[image->indices[static_cast<std::size_t>(y * image->width + x)]];
     }
     picture.rows.push_back(row);
   }
@@ -54,7 +78,7 @@ Picture Render(const std::string& text, std::vector<std::string> args = {}) {
   const test::ProcessResult result = test::RunTool(args);
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(result.err, "");
-  return ReadPicture(path);
+  return ReadPicture(path, std::find(args.begin(), args.end(), "vga") != args.end());
 }
 
 // `top` laid over `bottom`: its pixels of colour index 0 leave `bottom` showing.
@@ -107,7 +131,6 @@ TEST(RenderTest, TheDemosSevenCallsOverlaidGiveTheDemoScreen) {
   const Picture demo = ReadPicture(path);
   ASSERT_EQ(overlaid.width, 640);
   ASSERT_EQ(overlaid.height, 480);
-  EXPECT_EQ(overlaid.palette, demo.palette);
   EXPECT_EQ(overlaid.rows, demo.rows);
 }
 
@@ -286,21 +309,13 @@ TEST(RenderTest, NothingOfAGlyphPastTheSixteenBitRangeIsDrawn) {
 }
 
 TEST(RenderTest, PalettesAreTheDemosGreysOrTheModesColours) {
-  const Picture grey = Render("A");
-  const Picture vga = Render("A", {"--palette", "vga"});
-  ASSERT_EQ(grey.palette.size(), 16u);
-  ASSERT_EQ(vga.palette.size(), 16u);
-  EXPECT_EQ(grey.palette[0], (vga::Rgb8{0, 0, 0}));
-  for (std::size_t c = 0; c < 16; ++c) {
-    const vga::DacRegister standard = vga::StandardEgaColour(DefaultPaletteValues[c]);
-    EXPECT_EQ(vga.palette[c],
-              (vga::Rgb8{vga::DacLevelTo8Bit(standard.red), vga::DacLevelTo8Bit(standard.green),
-                         vga::DacLevelTo8Bit(standard.blue)}))
-        << c;
-    if (c == 0) continue;
-    const std::uint8_t level = vga::DacLevelTo8Bit(GreyRamp(15 - static_cast<int>(c)));
-    EXPECT_EQ(grey.palette[c], (vga::Rgb8{level, level, level})) << c;
-  }
+  // A ramp uses every colour: the file's palette is then all sixteen, in colour order.
+  const Picture grey = Render("A", {"--colour", "1001"});
+  const Picture vga = Render("A", {"--colour", "1001", "--palette", "vga"});
+  const vga::ScreenPalette greys = ShownPalette(false);
+  const vga::ScreenPalette standard = ShownPalette(true);
+  EXPECT_EQ(grey.palette, std::vector<vga::Rgb8>(greys.begin(), greys.end()));
+  EXPECT_EQ(vga.palette, std::vector<vga::Rgb8>(standard.begin(), standard.end()));
   EXPECT_EQ(vga.rows, grey.rows);
 }
 

@@ -27,9 +27,12 @@ GLYPH, CODE, GRID = 15, 7, 8
 checks = Checks()
 
 
-def indices(path):
+def indices(path, colours=(0, CODE, GRID, GLYPH)):
+    """Each pixel's colour index: the PNG's palette holds the `colours` the picture uses, in the
+    order of their indices."""
     picture = Image.open(path)
-    return picture, [[picture.getpixel((x, y)) for x in range(picture.width)]
+    used = sorted(colours)
+    return picture, [[used[picture.getpixel((x, y))] for x in range(picture.width)]
                      for y in range(picture.height)]
 
 
@@ -48,7 +51,7 @@ def rendered(text, spacing, work):
                              path, "--", text], capture_output=True, text=True, check=False)
     if result.returncode != 0:
         sys.exit(f"FAIL: render {text!r}: {result.stderr}")
-    picture, pixels = indices(path)
+    picture, pixels = indices(path, (0, GLYPH))
     return cropped({(x, y) for y in range(picture.height) for x in range(picture.width)
                     if pixels[y][x] != 0})
 

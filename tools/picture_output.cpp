@@ -20,8 +20,9 @@ void WriteEncoded(const TextPicture& picture, Format format, const std::string& 
                           : format == Format::Svg ? "the SVG"
                                                   : "the text art");
   if (format == Format::Png) {
-    WriteOutput(path, Succeeded(png::EncodePalettePng(ScaledPixels(picture), picture.palette,
-                                                      picture.transparentBackground)));
+    WriteOutput(path,
+                Succeeded(png::EncodePalettePng(picture.canvas, picture.palette,
+                                                picture.transparentBackground, picture.scale)));
     return;
   }
   const auto writer = format == Format::Txt    ? WriteTextArt

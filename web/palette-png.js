@@ -1,9 +1,10 @@
 // The palette PNG as `varnok52 render` writes it (platform/png/palette_png.cpp, through libpng's
 // simplified writer), byte for byte: libpng is not part of the browser build, so its choices are
-// spelled out here. Chunks IHDR, sRGB, PLTE, tRNS when colour 0 is transparent (libpng lists
-// the alphas up to the last one below 255), IDAT (8192 bytes each but the last), IEND; the
-// fewest bits per pixel that hold the palette; no row filters; zlib at its default level, with
-// the window shrunk to small data as libpng shrinks it. The deflate is pako's, which produces
+// spelled out here. The palette holds the colours the picture uses, in the order of their
+// indices; chunks IHDR, PLTE, tRNS when colour 0 is used and transparent (it is then entry 0,
+// one alpha), IDAT (8192 bytes each but the last), IEND; the fewest bits per pixel that hold the
+// palette; no row filters; zlib at its default level, with the window shrunk to small data as
+// libpng shrinks it. The deflate is pako's, which produces
 // zlib's very stream; the tests compare the bytes with render's.
 'use strict';
 
@@ -58,7 +59,18 @@ var varnok52PalettePng = (() => {
 
   // `picture`: { width, height, palette (red, green, blue per entry), indices (one per pixel) };
   // `transparent`: colour 0 lets what lies behind show.
-  function encode({ width, height, palette, indices }, transparent) {
+  function encode({ width, height, palette: colours, indices: colourIndices }, transparent) {
+    const used = new Uint8Array(colours.length / 3);
+    for (const index of colourIndices) used[index] = 1;
+    const entryOf = new Uint8Array(used.length);
+    const kept = [];
+    used.forEach((inUse, index) => {
+      if (!inUse) return;
+      entryOf[index] = kept.length / 3;
+      kept.push(...colours.subarray(index * 3, index * 3 + 3));
+    });
+    const palette = new Uint8Array(kept);
+    const indices = colourIndices.map((index) => entryOf[index]);
     const entries = palette.length / 3;
     const depth = entries <= 2 ? 1 : entries <= 4 ? 2 : entries <= 16 ? 4 : 8;
     const stride = Math.ceil((width * depth) / 8);
@@ -81,10 +93,9 @@ var varnok52PalettePng = (() => {
     const parts = [
       new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
       chunk('IHDR', header),
-      chunk('sRGB', new Uint8Array([0])),  // perceptual
       chunk('PLTE', palette),
     ];
-    if (transparent) parts.push(chunk('tRNS', new Uint8Array([0])));
+    if (transparent && used[0]) parts.push(chunk('tRNS', new Uint8Array([0])));
     for (let at = 0; at < stream.length; at += 8192) {
       parts.push(chunk('IDAT', stream.subarray(at, at + 8192)));
     }

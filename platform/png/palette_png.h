@@ -1,6 +1,7 @@
-// The screen as a palette PNG: pixel values are the colour indices 0..15 and the 16 palette
-// entries the colours the screen shows for them. With `transparentBackground`, a tRNS chunk makes
-// colour index 0 fully transparent; without, the file has no transparency at all.
+// The screen as a palette PNG, each pixel drawn `scale` by `scale`: the palette holds the colours
+// the screen shows for the colour indices the picture uses, in the indices' order, at the fewest
+// bits per pixel that hold them (a two-colour banner 1). With `transparentBackground`, a tRNS
+// chunk makes colour index 0 fully transparent; without, the file has no transparency at all.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,8 @@ namespace png {
 
 platform::Result<std::vector<std::uint8_t>> EncodePalettePng(const vga::Framebuffer& framebuffer,
                                                              const vga::ScreenPalette& palette,
-                                                             bool transparentBackground = false);
+                                                             bool transparentBackground = false,
+                                                             int scale = 1);
 
 struct PalettePngImage {
   int width = 0;

@@ -350,8 +350,11 @@ def memory_case():
     many_lines = "yes A | head -c 200000000"  # 200 MB, 100 million lines
     # (label, memory limit in KiB, shell command, status, its line without "varnok52: ")
     rows = [
-        ("render png 8192x8192", 200000, '"$0" render --size 8192x8192 -o out HI', 1,
-         "out of memory (the PNG)"),
+        # The PNG is packed row by row from the canvas itself: no scaled copy, no buffer of the
+        # worst case, so it fits where the canvas (64 MB) does.
+        ("render png 8192x8192", 100000, '"$0" render --size 8192x8192 -o out HI', 0, None),
+        ("render png 8192x8192 at scale 16", 40000,
+         '"$0" render --size 512x512 --scale 16 -o out HI', 0, None),
         # The size check comes first: the text is refused before it is all held.
         ("render, 200 MB on standard input", 200000,
          f'{many_lines} | "$0" render --format txt -o out', 2,
@@ -386,7 +389,8 @@ def memory_case():
             if line or "terminal" in label:
                 checks.expect(data == b"old", f"{label}: the old output untouched")
             else:
-                checks.expect(data.endswith(b"</svg>\n") and (len(data) > 400_000_000) ==
+                end = b"IEND\xaeB`\x82" if "png" in label else b"</svg>\n"
+                checks.expect(data.endswith(end) and (len(data) > 400_000_000) ==
                               ("dense" in label), f"{label}: the whole output written",
                               f"{len(data)} bytes")
         finally:

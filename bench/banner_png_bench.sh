@@ -1,0 +1,25 @@
+#!/bin/sh
+# A banner's PNG against netpbm's for the same text, drawn with the font's own BDF:
+# `varnok52 render -o` beside `pbmtext -font varnok52.bdf | pnmtopng`, whole-process times and
+# file sizes. Usage: bench/banner_png_bench.sh [BUILD_DIR]   (needs hyperfine and netpbm)
+set -eu
+build=$(cd "${1:-$(dirname "$0")/../build}" && pwd)
+tool=$build/tools/varnok52
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+"$tool" export -o font.bdf
+awk 'BEGIN { for (i = 0; i < 400; i++) print "THE QUICK BROWN FOX JUMPS OVER 0123456789" }' >400.txt
+
+compare() { # NAME TEXT-FILE
+  echo "== $1"
+  hyperfine --warmup 3 --runs 30 --style basic \
+    "exec '$tool' render -o ours.png <$2" "pbmtext -font font.bdf <$2 | pnmtopng >netpbm.png" |
+    grep -E '^ *Time|faster'
+  echo "   bytes: render $(wc -c <ours.png), netpbm $(wc -c <netpbm.png)"
+}
+for text in "HELLO WORLD" "VARNOK52" "The quick brown fox jumps over the lazy dog"; do
+  printf '%s' "$text" >line.txt
+  compare "$text" line.txt
+done
+compare "400 lines" 400.txt
