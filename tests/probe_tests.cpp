@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,13 +68,29 @@ TEST(ProbeTest, ReadsEveryReplyAndKeepsEveryKeyTypedAmongThem) {
       {"Esc just before the attributes", {"\x1b\x1b[?62;4c"}, {.sixel = true}, {"\x1b"}},
       {"silence", {}, {}, {}},
       {"in a multiplexer", {"\x1b[?1;2c"}, {}, {}, ProbeQueries::SizesOnly},
+      {"through tmux to kitty",
+       {"\x1b_Gi=31;OK\x1b\\", "\x1bP>|kitty(0.26.5)\x1b\\", "\x1b[?62;c"},
+       {.kitty = true, .name = "kitty(0.26.5)"},
+       {},
+       ProbeQueries::Passthrough},
+  };
+  // What is asked: the kitty query and the name only where no multiplexer would show them, and
+  // inside tmux that passes them on, those and the attributes request as tmux documents, each
+  // Esc doubled.
+  const std::map<ProbeQueries, std::string> asked = {
+      {ProbeQueries::Everything,
+       "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[14t\x1b[>q\x1b[c"},
+      {ProbeQueries::SizesOnly, "\x1b[16t\x1b[14t\x1b[c"},
+      {ProbeQueries::Passthrough,
+       "\x1bPtmux;\x1b\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\x1b\\\x1b\\\x1b[16t\x1b[14t"
+       "\x1bPtmux;\x1b\x1b[>q\x1b\\\x1bPtmux;\x1b\x1b[c\x1b\\"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Pty pty;
     std::string queries;
     std::thread fakeTerminal([&] {
-      queries = pty.ReadUntil("\x1b[c");
+      queries = pty.ReadUntil(c.queries == ProbeQueries::Passthrough ? "\x1b[c\x1b\\" : "\x1b[c");
       for (const std::string& piece : c.typed) {
         std::this_thread::sleep_for(10ms);
         pty.Type(piece);
@@ -86,11 +103,7 @@ TEST(ProbeTest, ReadsEveryReplyAndKeepsEveryKeyTypedAmongThem) {
     const terminal::ProbeReplies replies =
         terminal::ProbeTerminal(keys, pty.program(), c.queries, timeout);
     fakeTerminal.join();
-    // Nothing that a multiplexer would show as a title goes out inside one.
-    EXPECT_EQ(queries,
-              c.queries == ProbeQueries::Everything
-                  ? "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[14t\x1b[>q\x1b[c"
-                  : "\x1b[16t\x1b[14t\x1b[c");
+    EXPECT_EQ(queries, asked.at(c.queries));
     EXPECT_EQ(Described(replies), Described(c.replies));
     std::vector<std::string> expected = c.keys;
     expected.push_back("z");

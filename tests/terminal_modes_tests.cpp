@@ -11,6 +11,7 @@
 
 namespace {
 
+using terminal::Passthrough;
 using terminal::ProbeQueries;
 using terminal::SymbolSet;
 using terminal::TerminalMode;
@@ -20,6 +21,7 @@ struct Chosen {
   SymbolSet symbols;
   int cellWidth = 0;
   int cellHeight = 0;
+  terminal::Passthrough passthrough = terminal::Passthrough::None;
 };
 
 terminal::TerminalEnvironment Environment(std::string term, std::string colorterm = "",
@@ -38,10 +40,18 @@ terminal::TerminalEnvironment LcTerminal(terminal::TerminalEnvironment environme
   return environment;
 }
 
+// Inside tmux, attached to a terminal of this TERM, passing strings on or not.
+terminal::TerminalEnvironment InTmux(bool passthrough, std::string outer) {
+  terminal::TerminalEnvironment environment = Environment("tmux-256color", "", "tmux", true);
+  environment.tmuxClient = terminal::TmuxClient{.passthrough = passthrough, .term = outer};
+  return environment;
+}
+
 std::string Described(const terminal::Capabilities& c) {
   return std::string(terminal::FactsOf(c.mode).name) + "/" +
          std::to_string(static_cast<int>(c.symbols)) + " cell " + std::to_string(c.cellWidth) +
-         "x" + std::to_string(c.cellHeight);
+         "x" + std::to_string(c.cellHeight) + " passthrough " +
+         std::to_string(static_cast<int>(c.passthrough));
 }
 
 // The environment, the forced mode and the replies decide the mode and the cell size, and
@@ -198,6 +208,48 @@ TEST(TerminalModesTest, ResolvesTheModeAndCellSizeFromTheEnvironmentAndTheReplie
        plain,
        ProbeQueries::Everything,
        {TerminalMode::Blocks, SymbolSet::Blocks, 9, 18}},
+      {"tmux passes sixel on",
+       InTmux(true, "xterm"),
+       {},
+       sixel,
+       pixels,
+       ProbeQueries::Passthrough,
+       {TerminalMode::Sixel, SymbolSet::Blocks, 6, 13, Passthrough::On}},
+      {"tmux passes kitty on, sextants for kitty",
+       InTmux(true, "xterm-kitty"),
+       {},
+       {},
+       plain,
+       ProbeQueries::Passthrough,
+       {TerminalMode::Sextants, SymbolSet::Sextants, 0, 0, Passthrough::On}},
+      {"tmux passes on, nothing answers: blocks",
+       InTmux(true, "xterm"),
+       {},
+       {},
+       plain,
+       ProbeQueries::Passthrough,
+       {TerminalMode::Blocks, SymbolSet::Blocks, 0, 0, Passthrough::On}},
+      {"tmux passes on: forced kitty, wrapped",
+       InTmux(true, "xterm"),
+       TerminalMode::Kitty,
+       {},
+       plain,
+       ProbeQueries::Passthrough,
+       {TerminalMode::Kitty, SymbolSet::Blocks, 0, 0, Passthrough::On}},
+      {"tmux with passthrough off: told so",
+       InTmux(false, "xterm-kitty"),
+       TerminalMode::Kitty,
+       kitty,
+       plain,
+       ProbeQueries::SizesOnly,
+       {TerminalMode::Blocks, SymbolSet::Blocks, 9, 18, Passthrough::Off}},
+      {"tmux inside screen passes nothing on",
+       InTmux(true, "screen.xterm-256color"),
+       {},
+       sixel,
+       plain,
+       ProbeQueries::SizesOnly,
+       {TerminalMode::Blocks, SymbolSet::Blocks, 10, 20, Passthrough::Off}},
       {"tmux: symbols, whatever answers",
        tmux,
        {},
@@ -248,6 +300,7 @@ TEST(TerminalModesTest, ResolvesTheModeAndCellSizeFromTheEnvironmentAndTheReplie
         terminal::ResolveCapabilities(c.environment, c.forced, c.replies, c.window);
     const terminal::Capabilities expected{.mode = c.chosen.mode,
                                           .symbols = c.chosen.symbols,
+                                          .passthrough = c.chosen.passthrough,
                                           .cellWidth = c.chosen.cellWidth,
                                           .cellHeight = c.chosen.cellHeight};
     EXPECT_EQ(Described(got), Described(expected));
@@ -270,12 +323,12 @@ TEST(TerminalModesTest, ColourDepthComesFromTheEnvironment) {
   }
 }
 
-// What each row does: how its picture is cleared, the rows a picture takes, how its bytes begin,
+// What each row does: what removes its picture, the rows a picture takes, how its bytes begin,
 // and what makes a terminal offer it.
 TEST(TerminalModesTest, EachRowCarriesWhatItsModeDoes) {
   struct Case {
     TerminalMode mode;
-    const char* clear;
+    const char* removes;  // beyond the erased screen
     bool plainText;
     SymbolSet symbols;
     std::vector<std::pair<int, int>> rowsForHeight;  // in cells 13 pixels tall; none: no pixels
@@ -285,7 +338,7 @@ TEST(TerminalModesTest, EachRowCarriesWhatItsModeDoes) {
   };
   const Case cases[] = {
       {TerminalMode::Kitty,
-       "\x1b_Ga=d,d=I,q=2,i=52\x1b\\\x1b[H\x1b[2J",
+       "\x1b_Ga=d,d=I,q=2,i=52\x1b\\",
        false,
        SymbolSet::Blocks,
        {{1, 1}, {13, 1}, {14, 2}, {26, 2}, {27, 3}},
@@ -293,7 +346,7 @@ TEST(TerminalModesTest, EachRowCarriesWhatItsModeDoes) {
        {.kitty = true},
        {}},
       {TerminalMode::Iterm2,
-       "\x1b[H\x1b[2J",
+       "",
        false,
        SymbolSet::Blocks,
        {{1, 1}, {13, 1}, {14, 2}, {26, 2}, {27, 3}},
@@ -302,22 +355,15 @@ TEST(TerminalModesTest, EachRowCarriesWhatItsModeDoes) {
        {.name = "iTerm2 3.5.0"},
        {}},
       {TerminalMode::Sixel,
-       "\x1b[H\x1b[2J",
+       "",
        false,
        SymbolSet::Blocks,
        {{1, 1}, {12, 1}, {13, 2}, {24, 2}, {25, 3}},  // whole bands of six: 13 covers 18
        "\x1bP",
        {.sixel = true},
        {}},
-      {TerminalMode::Sextants,
-       "\x1b[H\x1b[2J",
-       false,
-       SymbolSet::Sextants,
-       {},
-       "",
-       {},
-       Environment("foot")},
-      {TerminalMode::Blocks, "\x1b[H\x1b[2J", false, SymbolSet::Blocks, {}, "", {}, {}},
+      {TerminalMode::Sextants, "", false, SymbolSet::Sextants, {}, "", {}, Environment("foot")},
+      {TerminalMode::Blocks, "", false, SymbolSet::Blocks, {}, "", {}, {}},
       {TerminalMode::Ascii, "", true, SymbolSet::Ascii, {}, "", {}, {}},
   };
   ASSERT_EQ(std::size(cases), terminal::TerminalModes.size());
@@ -328,11 +374,11 @@ TEST(TerminalModesTest, EachRowCarriesWhatItsModeDoes) {
     const terminal::ModeFacts& facts = terminal::FactsOf(c.mode);
     SCOPED_TRACE(std::string(facts.name));
     EXPECT_EQ(facts.mode, c.mode);
-    EXPECT_EQ(facts.clear(52), c.clear);
     EXPECT_EQ(facts.plainText, c.plainText);
     EXPECT_EQ(facts.symbols, c.symbols);
     EXPECT_EQ(facts.pixels.has_value(), !c.rowsForHeight.empty());
     if (facts.pixels) {
+      EXPECT_EQ(facts.pixels->remove(52), c.removes);
       for (const auto& [height, rows] : c.rowsForHeight) {
         EXPECT_EQ(facts.pixels->rowsFor(height, 13), rows) << height;
       }

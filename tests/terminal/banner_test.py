@@ -14,7 +14,8 @@ from terminal_check import Checks, cells, require_tools, wait_for
 require_tools("tmux", "screen", "dash", "identify", "convert")
 DEMO, TOOL = (os.path.abspath(path) for path in sys.argv[1:3])
 MODES = ("kitty", "iterm2", "sixel", "sextants", "blocks", "ascii")
-HINT = "Shrunk to fit: a larger window, or sixel or kitty graphics, shows it whole"
+# Inside tmux with passthrough off, the demo's free last row says how to turn it on.
+HINT = "Shrunk to fit: with tmux's allow-passthrough on, sixel or kitty shows it whole"
 checks = Checks()
 folder = tempfile.mkdtemp(prefix="varnok52-banner-")
 SOCKET = f"varnok52-banner-{os.getpid()}"

@@ -20,10 +20,18 @@ enum class ColourDepth {
   Indexed256,  // the xterm 256-colour palette
 };
 
+// Whether tmux passes the pictures on to the terminal it is attached to.
+enum class Passthrough {
+  None,  // not inside tmux, or tmux could not be asked
+  Off,   // the pane's allow-passthrough is off: symbols only
+  On,    // the probe and the pictures go through, each wrapped for tmux
+};
+
 struct Capabilities {
   TerminalMode mode = TerminalMode::Blocks;
   SymbolSet symbols = SymbolSet::Blocks;  // the mode's, or the Linux console's halves
   ColourDepth depth = ColourDepth::Indexed256;
+  Passthrough passthrough = Passthrough::None;
   // One character cell in pixels, 0 where neither the window nor the terminal tells.
   int cellWidth = 0;
   int cellHeight = 0;

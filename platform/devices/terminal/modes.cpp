@@ -20,7 +20,9 @@ ColourDepth DepthOf(const TerminalEnvironment& environment) {
 }  // namespace
 
 bool KnownToHaveSextants(const TerminalEnvironment& environment) {
-  const std::string_view term = environment.term;
+  // Inside tmux, the terminal it is attached to draws them.
+  const std::string_view term =
+      environment.tmuxClient ? environment.tmuxClient->term : environment.term;
   return term == "xterm-kitty" || term == "foot" || term.starts_with("foot-") ||
          term == "wezterm" || environment.termProgram == "WezTerm" ||
          environment.termProgram == "kitty";
@@ -58,13 +60,24 @@ bool InMultiplexer(const TerminalEnvironment& environment) {
          term.starts_with("tmux-");
 }
 
+bool PassesThrough(const TerminalEnvironment& environment) {
+  if (!environment.tmuxClient || !environment.tmuxClient->passthrough || environment.screen) {
+    return false;
+  }
+  // Another multiplexer outside would need a wrapping of its own.
+  TerminalEnvironment outer;
+  outer.term = environment.tmuxClient->term;
+  return !InMultiplexer(outer);
+}
+
 ProbeQueries QueriesFor(const TerminalEnvironment& environment,
                         std::optional<TerminalMode> forced) {
   const std::string_view term = environment.term;
   if (forced == TerminalMode::Ascii || term.empty() || term == "dumb" || term == "linux") {
     return ProbeQueries::None;
   }
-  return InMultiplexer(environment) ? ProbeQueries::SizesOnly : ProbeQueries::Everything;
+  if (!InMultiplexer(environment)) return ProbeQueries::Everything;
+  return PassesThrough(environment) ? ProbeQueries::Passthrough : ProbeQueries::SizesOnly;
 }
 
 Capabilities ResolveCapabilities(const TerminalEnvironment& environment,
@@ -88,9 +101,13 @@ Capabilities ResolveCapabilities(const TerminalEnvironment& environment,
     capabilities.cellHeight = replies.areaHeight / window.rows;
   }
 
-  // A multiplexer would take the images' strings for a title; its cells take symbols.
+  // A multiplexer would take the images' strings for a title; its cells take symbols, unless
+  // tmux passes the strings on.
   const bool multiplexer = InMultiplexer(environment);
-  const auto drawable = [&](const ModeFacts& facts) { return !multiplexer || !facts.pixels; };
+  const bool passthrough = multiplexer && PassesThrough(environment);
+  const auto drawable = [&](const ModeFacts& facts) {
+    return !multiplexer || passthrough || !facts.pixels;
+  };
   TerminalMode mode = TerminalMode::Blocks;
   if (forced) {
     if (drawable(FactsOf(*forced))) mode = *forced;
@@ -103,6 +120,9 @@ Capabilities ResolveCapabilities(const TerminalEnvironment& environment,
     }
   }
   capabilities.mode = mode;
+  if (multiplexer && environment.tmuxClient && !environment.screen) {
+    capabilities.passthrough = passthrough ? Passthrough::On : Passthrough::Off;
+  }
   capabilities.symbols = FactsOf(mode).symbols;
   // The Linux console's font has no quadrants.
   if (capabilities.symbols == SymbolSet::Blocks && environment.term == "linux") {

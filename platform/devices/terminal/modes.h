@@ -19,6 +19,7 @@
 #include "platform/devices/terminal/sequences.h"
 #include "platform/devices/terminal/session.h"
 #include "platform/devices/terminal/sixel.h"
+#include "platform/devices/terminal/tmux.h"
 #include "platform/png/palette_png.h"
 #include "platform/result.h"
 #include "platform/vga/vga.h"
@@ -27,12 +28,13 @@ namespace terminal {
 
 // What the environment tells of the terminal.
 struct TerminalEnvironment {
-  std::string term;          // TERM
-  std::string colorterm;     // COLORTERM
-  std::string termProgram;   // TERM_PROGRAM
-  std::string lcTerminal{};  // LC_TERMINAL (iTerm2's, which ssh passes on)
-  bool tmux = false;         // TMUX is set
-  bool screen = false;       // STY is set
+  std::string term;                        // TERM
+  std::string colorterm;                   // COLORTERM
+  std::string termProgram;                 // TERM_PROGRAM
+  std::string lcTerminal{};                // LC_TERMINAL (iTerm2's, which ssh passes on)
+  bool tmux = false;                       // TMUX is set
+  bool screen = false;                     // STY is set
+  std::optional<TmuxClient> tmuxClient{};  // what tmux tells, where TMUX is set and it answers
 };
 
 // Terminals whose own fonts draw the sextants (Unicode 13), by what they put in the environment.
@@ -59,6 +61,8 @@ struct PixelProtocol {
   platform::Result<std::string> (*encode)(const PixelImage& image);
   // The text rows a picture `height` pixels tall covers.
   int (*rowsFor)(int height, double cellHeight);
+  // What takes the picture named `imageId` off the screen, where erasing the screen does not.
+  std::string (*remove)(std::uint32_t imageId);
 };
 
 struct ModeFacts {
@@ -66,17 +70,16 @@ struct ModeFacts {
   std::string_view name;
   std::optional<PixelProtocol> pixels;  // nothing: drawn in symbol cells of `symbols`
   SymbolSet symbols;
-  // What takes the mode's picture (the one named `imageId`) off the screen, cursor home.
-  std::string (*clear)(std::uint32_t imageId);
-  // Plain text: no escape sequence at all, so no probe, no screen of its own, nothing cleared.
+  // Plain text: no escape sequence at all, so no probe, no screen of its own, nothing cleared
+  // (every other mode's picture goes with the screen erased).
   bool plainText;
   // Whether the environment or the probe's replies say the terminal has it.
   bool (*offered)(const TerminalEnvironment& environment, const ProbeReplies& replies);
 };
 
-// The screen erased: all a mode whose picture is in the cells needs.
-inline std::string EraseScreen(std::uint32_t) {
-  return std::string(sequences::ClearScreen);
+// Nothing more than the screen erased.
+inline std::string NothingToRemove(std::uint32_t) {
+  return {};
 }
 
 // The picture as a palette PNG, as kitty graphics and inline images send it.
@@ -94,10 +97,10 @@ inline constexpr std::array<ModeFacts, 6> TerminalModes = {{
                          if (!png) return platform::Error{png.error()};
                          return KittyImage(*png, {.imageId = image.imageId});
                        },
-                       .rowsFor = CellsFor},
+                       .rowsFor = CellsFor,
+                       // The image outlives an erased screen.
+                       .remove = KittyDelete},
      .symbols = SymbolSet::Blocks,
-     // The image outlives an erased screen.
-     .clear = [](std::uint32_t imageId) { return KittyDelete(imageId) + EraseScreen(imageId); },
      .plainText = false,
      .offered = [](const TerminalEnvironment&,
                    const ProbeReplies& replies) { return replies.kitty; }},
@@ -109,9 +112,9 @@ inline constexpr std::array<ModeFacts, 6> TerminalModes = {{
                          if (!png) return platform::Error{png.error()};
                          return InlineImage(*png, image.columns, image.rows);
                        },
-                       .rowsFor = CellsFor},
+                       .rowsFor = CellsFor,
+                       .remove = NothingToRemove},
      .symbols = SymbolSet::Blocks,
-     .clear = EraseScreen,
      .plainText = false,
      .offered =
          [](const TerminalEnvironment& environment, const ProbeReplies& replies) {
@@ -128,9 +131,9 @@ inline constexpr std::array<ModeFacts, 6> TerminalModes = {{
              [](int height, double cellHeight) {
                return CellsFor((height + SixelBandHeight - 1) / SixelBandHeight * SixelBandHeight,
                                cellHeight);
-             }},
+             },
+         .remove = NothingToRemove},
      .symbols = SymbolSet::Blocks,
-     .clear = EraseScreen,
      .plainText = false,
      .offered = [](const TerminalEnvironment&,
                    const ProbeReplies& replies) { return replies.sixel; }},
@@ -138,7 +141,6 @@ inline constexpr std::array<ModeFacts, 6> TerminalModes = {{
      .name = "sextants",
      .pixels = std::nullopt,
      .symbols = SymbolSet::Sextants,
-     .clear = EraseScreen,
      .plainText = false,
      .offered = [](const TerminalEnvironment& environment,
                    const ProbeReplies&) { return KnownToHaveSextants(environment); }},
@@ -146,14 +148,12 @@ inline constexpr std::array<ModeFacts, 6> TerminalModes = {{
      .name = "blocks",
      .pixels = std::nullopt,
      .symbols = SymbolSet::Blocks,
-     .clear = EraseScreen,
      .plainText = false,
      .offered = [](const TerminalEnvironment&, const ProbeReplies&) { return true; }},
     {.mode = TerminalMode::Ascii,
      .name = "ascii",
      .pixels = std::nullopt,
      .symbols = SymbolSet::Ascii,
-     .clear = [](std::uint32_t) { return std::string(); },
      .plainText = true,
      // Only where asked for, or all a dumb terminal takes.
      .offered = [](const TerminalEnvironment&, const ProbeReplies&) { return false; }},
@@ -188,13 +188,17 @@ TerminalEnvironment EnvironmentOfProcess();
 // string they do not know as the window's title or status line, and keep it there.
 bool InMultiplexer(const TerminalEnvironment& environment);
 
+// Inside tmux, which says it passes strings on to a terminal that is no multiplexer itself.
+bool PassesThrough(const TerminalEnvironment& environment);
+
 // What the terminal is asked before drawing: the kitty graphics query only where no multiplexer
-// would show it; nothing at all for plain text, a dumb terminal or the Linux console, which
-// answer no queries.
+// would show it, or wrapped where tmux passes it on; nothing at all for plain text, a dumb
+// terminal or the Linux console, which answer no queries.
 ProbeQueries QueriesFor(const TerminalEnvironment& environment, std::optional<TerminalMode> forced);
 
 // The one choice of how to draw: the forced mode where the terminal can take it, else the first
-// row the terminal offers, never pixel graphics inside a multiplexer; the cell size from the
+// row the terminal offers, never pixel graphics inside a multiplexer unless tmux passes them
+// on; the cell size from the
 // window's pixels where it tells them, else from the replies, else 0 (unknown).
 Capabilities ResolveCapabilities(const TerminalEnvironment& environment,
                                  std::optional<TerminalMode> forced, const ProbeReplies& replies,

@@ -159,7 +159,8 @@ platform::Result<TerminalPicture> PictureFor(const Capabilities& capabilities,
                        .columns = picture.columns,
                        .rows = picture.rows});
   if (!bytes) return platform::Error{bytes.error()};
-  picture.bytes = std::move(*bytes);
+  picture.bytes = capabilities.passthrough == Passthrough::On ? sequences::TmuxPassthrough(*bytes)
+                                                              : std::move(*bytes);
   return picture;
 }
 

@@ -40,11 +40,16 @@ ProbeReplies ProbeTerminal(KeyReader& keys, int output, ProbeQueries queries,
                            std::chrono::milliseconds timeout) {
   ProbeReplies replies;
   if (queries == ProbeQueries::None) return replies;
+  const auto outer = [&](std::string_view query) {
+    return queries == ProbeQueries::Passthrough ? sequences::TmuxPassthrough(query)
+                                                : std::string(query);
+  };
+  const bool all = queries != ProbeQueries::SizesOnly;
   std::string asked;
-  if (queries == ProbeQueries::Everything) asked = sequences::KittyQuery;
+  if (all) asked = outer(sequences::KittyQuery);
   asked += std::string(sequences::CellSizeQuery) + std::string(sequences::TextAreaQuery);
-  if (queries == ProbeQueries::Everything) asked += sequences::TerminalNameQuery;
-  asked += sequences::PrimaryDeviceAttributes;
+  if (all) asked += outer(sequences::TerminalNameQuery);
+  asked += outer(sequences::PrimaryDeviceAttributes);
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(asked.data());
   if (!output::WriteAll(output, {bytes, asked.size()})) return replies;
   const std::string kittyAcknowledged =

@@ -12,6 +12,10 @@ enum class ProbeQueries {
   None,        // nothing is sent
   SizesOnly,   // the cell and text area sizes and the device attributes
   Everything,  // the kitty graphics query and the terminal's name too
+  // Everything, but the kitty query, the name and the attributes wrapped for tmux to pass on to
+  // the terminal it is attached to, whose attributes reply ends the wait (tmux's own is not
+  // asked for).
+  Passthrough,
 };
 
 // The terminal's answers, as it gave them; 0 for a size it did not tell.

@@ -49,6 +49,17 @@ inline constexpr std::string_view CellSizeReplyStart = "\x1b[6;";
 inline constexpr std::string_view TextAreaReplyStart = "\x1b[4;";
 inline constexpr char WindowReportEnd = 't';
 
+// A string for the terminal tmux is attached to, passed on by tmux where the pane allows it: a
+// device control string for tmux, every Esc inside doubled.
+inline std::string TmuxPassthrough(std::string_view string) {
+  std::string wrapped = "\x1bPtmux;";
+  for (const char c : string) {
+    if (c == '\x1b') wrapped += c;
+    wrapped += c;
+  }
+  return wrapped + std::string(StringTerminator);
+}
+
 // Row and column count from 1, as the terminal does.
 inline std::string CursorTo(int row, int column = 1) {
   return std::string(ControlSequenceIntroducer) + std::to_string(row) + ";" +

@@ -24,7 +24,9 @@ constexpr std::uint32_t ScreenImageId = 52;
 // What to draw with: the environment, the probe's answers and the user's choice, resolved in one
 // place. Keys typed while the terminal answers stay in `keys`.
 Capabilities Ask(const Session& session, std::optional<TerminalMode> mode, KeyReader& keys) {
-  const TerminalEnvironment environment = EnvironmentOfProcess();
+  TerminalEnvironment environment = EnvironmentOfProcess();
+  // Only tmux itself can tell whether it passes pictures on.
+  if (environment.tmux && InMultiplexer(environment)) environment.tmuxClient = AskTmux();
   const ProbeReplies replies = ProbeTerminal(keys, session.output(), QueriesFor(environment, mode));
   return ResolveCapabilities(environment, mode, replies, session.Size());
 }
@@ -40,12 +42,21 @@ bool PlainText(std::optional<TerminalMode> mode) {
 
 // What takes the picture off the screen, cursor home.
 std::string Clear(const Capabilities& capabilities) {
-  return FactsOf(capabilities.mode).clear(ScreenImageId);
+  const ModeFacts& facts = FactsOf(capabilities.mode);
+  if (facts.plainText) return {};
+  std::string removed = facts.pixels ? facts.pixels->remove(ScreenImageId) : std::string();
+  if (!removed.empty() && capabilities.passthrough == Passthrough::On) {
+    removed = sequences::TmuxPassthrough(removed);
+  }
+  return removed + std::string(sequences::ClearScreen);
 }
 
 // The line the free last row shows when symbols shrink the screen past reading.
 constexpr std::string_view TooSmallHint =
     "Shrunk to fit: a larger window, or sixel or kitty graphics, shows it whole";
+// Where tmux would pass pixel graphics on if it were let.
+constexpr std::string_view TooSmallInTmuxHint =
+    "Shrunk to fit: with tmux's allow-passthrough on, sixel or kitty shows it whole";
 
 // The picture drawn at the cursor's line on the normal screen, scrolling up as far as it must,
 // with the cursor on the line below it afterwards.
@@ -93,10 +104,12 @@ class TerminalDevice final : public device::Device {
     const platform::Result<TerminalPicture> picture = Draw(adapter);
     if (!picture) return;
     const WindowSize window = session_->Size();
-    const std::string hint = picture->tooSmallToRead
-                                 ? std::string(TooSmallHint.substr(
-                                       0, static_cast<std::size_t>(std::max(0, window.columns))))
-                                 : std::string();
+    const std::string_view why =
+        capabilities_.passthrough == Passthrough::Off ? TooSmallInTmuxHint : TooSmallHint;
+    const std::string hint =
+        picture->tooSmallToRead
+            ? std::string(why.substr(0, static_cast<std::size_t>(std::max(0, window.columns))))
+            : std::string();
     if (Plain(capabilities_)) {
       session_->Write(picture->bytes + hint + (hint.empty() ? "" : "\r\n"));
       return;
