@@ -136,8 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t leng
   const std::string text = input.ConsumeRandomLengthString(200);
 
   const tools::CanvasSize canvas = fitted ? Fitted(text, options) : *options.size;
-  std::string error;
-  const auto picture = tools::DrawTextPicture(text, options, error);
+  const auto picture = tools::DrawTextPicture(text, options);
   const bool fits = canvas.width <= tools::MaxCanvasSide && canvas.height <= tools::MaxCanvasSide;
   const long long pixels =
       static_cast<long long>(canvas.width) * canvas.height * options.scale * options.scale;

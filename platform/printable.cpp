@@ -3,6 +3,40 @@
 #include <cstdio>
 
 namespace text {
+namespace {
+
+// The code point of the well-formed UTF-8 sequence of `length` bytes at the start of `text`.
+char32_t CodePoint(std::string_view text, std::size_t length) {
+  char32_t point = static_cast<unsigned char>(text[0]) & (0x7Fu >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    point = point << 6 | (static_cast<unsigned char>(text[i]) & 0x3Fu);
+  }
+  return point;
+}
+
+// The characters that are no glyph but steer how a line is laid out, so that a terminal that
+// honours them would show a message other than it is: Unicode's format characters (category Cf:
+// the bidirectional controls, zero-width ones, the soft hyphen...) and the line and paragraph
+// separators.
+bool SteersLayout(char32_t c) {
+  constexpr struct {
+    char32_t first;
+    char32_t last;
+  } Ranges[] = {
+      {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},
+      {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},
+      {0x200B, 0x200F},   {0x2028, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},
+      {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD}, {0x110CD, 0x110CD},
+      {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+      {0xE0020, 0xE007F},
+  };
+  for (const auto& range : Ranges) {
+    if (c >= range.first && c <= range.last) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 std::size_t Utf8Length(std::string_view text) {
   if (text.empty()) return 0;
@@ -35,7 +69,7 @@ std::string Printable(std::string_view text) {
   std::string shown;
   shown.reserve(text.size());
   const auto escape = [&](const char* format, unsigned value) {
-    char buffer[8];
+    char buffer[12];
     std::snprintf(buffer, sizeof buffer, format, value);
     shown += buffer;
   };
@@ -62,8 +96,9 @@ std::string Printable(std::string_view text) {
     if (length == 0) {
       escape("\\x%02x", byte);
       ++i;
-    } else if (byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
-      escape("\\u%04x", static_cast<unsigned char>(text[i + 1]));  // C1: U+0080 to U+009F
+    } else if (const char32_t point = CodePoint(text.substr(i), length);
+               (point >= 0x80 && point <= 0x9F) || SteersLayout(point)) {
+      escape(point > 0xFFFF ? "\\U%08x" : "\\u%04x", point);  // C1 or a format character
       i += length;
     } else {
       shown.append(text.substr(i, length));

@@ -12,8 +12,10 @@ namespace text {
 std::size_t Utf8Length(std::string_view text);
 
 // `text` as a terminal shows it on one line without acting on any of it: control characters (C0,
-// DEL and C1) and bytes that are no UTF-8 escaped as \n, \t, \r, \xNN or \u0080 to \u009f, and a
-// backslash doubled. Whatever of the outside a message shows passes through it once.
+// DEL and C1) and bytes that are no UTF-8 escaped as \n, \t, \r, \xNN or \u0080 to \u009f,
+// Unicode's format characters and line and paragraph separators (the bidirectional controls such
+// as U+202E, U+2028, U+2066) as \u202e or \U000e0001, and a backslash doubled. Whatever of the
+// outside a message shows passes through it once.
 std::string Printable(std::string_view text);
 
 }  // namespace text

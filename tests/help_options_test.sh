@@ -134,7 +134,10 @@ values_of() { # COMMAND OPTION [ARGUMENT...]: what the tool's error for a wrong 
 }
 check_values render --palette $(values_of render --palette HI)
 check_values render --format $(values_of render --format HI)
-check_values render --background $(values_of render --background HI)
+# A colour is one of CSS's names, offered whole, or hex digits; the first listed is the one
+# its first two letters name.
+check_values render --background transparent opaque white rebeccapurple
+check_values render --ink tomato black lightgoldenrodyellow
 check_values export --format $(values_of export --format)
 zsh_complete "varnok52 help ren" | grep -qx "varnok52 help render " || fail "zsh: help ren"
 

@@ -531,6 +531,8 @@ TEST(RenderOutputTest, CharactersWithoutGlyphAreNamedOnceUnlessQuiet) {
       // A carriage return before a newline ends the line with it; alone it is a character.
       {"A\r\nB", "A\nB", ""},
       {"A\r\rB", "AB", "no glyph for '\\r' (skipped)"},
+      // Characters that would reorder the line in a bidirectional terminal are named escaped.
+      {"A\u202e\u2066B\u2028", "AB", "no glyph for '\\u202e' '\\u2066' '\\u2028' (skipped)"},
   };
   for (const Case& c : cases) {
     std::string err;
@@ -554,31 +556,93 @@ TEST(RenderOutputTest, CharactersWithoutGlyphAreNamedOnceUnlessQuiet) {
   EXPECT_EQ(crlf.out, test::RunToolWithInput({"render", "--format", "txt"}, "A\nB\n").out);
 }
 
-TEST(RenderOutputTest, InkTakesColourFifteensPlaceAndTheGreysFollowIt) {
-  const vga::Rgb8 ink{0xff, 0x80, 0x00};
+// Colours as CSS spells them. Ink and background take colours 15 and 0; the grey ramp's greys
+// lie as far from the background towards the ink as they lie from black towards white.
+TEST(RenderOutputTest, InkAndBackgroundTakeTheirColoursAndTheGreysLieBetween) {
+  struct Case {
+    std::vector<std::string> options;
+    vga::Rgb8 ink;
+    vga::Rgb8 background;
+  };
+  const Case cases[] = {
+      {{"--ink", "#FF8000"}, {0xff, 0x80, 0x00}, {0, 0, 0}},
+      {{"--ink", "ff8000", "--background", "opaque"}, {0xff, 0x80, 0x00}, {0, 0, 0}},
+      {{"--ink", "#f80"}, {0xff, 0x88, 0x00}, {0, 0, 0}},
+      {{"--ink", "Orange"}, {0xff, 0xa5, 0x00}, {0, 0, 0}},
+      {{"--ink", "black", "--background", "white"}, {0, 0, 0}, {0xff, 0xff, 0xff}},
+      {{"--background", "#123"}, {0xff, 0xff, 0xff}, {0x11, 0x22, 0x33}},
+      {{"--ink", "rebeccapurple", "--background", "GRAY"}, {0x66, 0x33, 0x99}, {0x80, 0x80, 0x80}},
+      {{"--ink", "lime", "--background", "1e90ff"}, {0x00, 0xff, 0x00}, {0x1e, 0x90, 0xff}},
+  };
   for (const std::string palette : {"grey", "vga"}) {
     const png::PalettePngImage plain = RenderPng({"--palette", palette, "--colour", "1001", "AB"});
-    const png::PalettePngImage inked =
-        RenderPng({"--palette", palette, "--colour", "1001", "--ink", "#FF8000", "AB"});
-    EXPECT_EQ(inked.indices, plain.indices) << palette;
-    ASSERT_EQ(inked.palette.size(), 16u);
-    EXPECT_EQ(inked.palette[15], ink) << palette;
-    EXPECT_EQ(inked.palette[0], (vga::Rgb8{0, 0, 0})) << palette;
-    for (std::size_t c = 1; c < 15; ++c) {
-      if (palette == "vga") {
-        EXPECT_EQ(inked.palette[c], plain.palette[c]) << c;
-        continue;
+    for (const Case& c : cases) {
+      std::vector<std::string> args = {"--palette", palette, "--colour", "1001"};
+      args.insert(args.end(), c.options.begin(), c.options.end());
+      args.push_back("AB");
+      const std::string shown = palette + " " + c.options.back();
+      const png::PalettePngImage coloured = RenderPng(args);
+      EXPECT_EQ(coloured.indices, plain.indices) << shown;
+      ASSERT_EQ(coloured.palette.size(), 16u);
+      EXPECT_EQ(coloured.palette[15], c.ink) << shown;
+      EXPECT_EQ(coloured.palette[0], c.background) << shown;
+      for (std::size_t i = 1; i < 15; ++i) {
+        if (palette == "vga") {
+          EXPECT_EQ(coloured.palette[i], plain.palette[i]) << shown << " " << i;
+          continue;
+        }
+        const double share = plain.palette[i].red / 255.0;
+        const auto between = [&](std::uint8_t from, std::uint8_t to) {
+          return from + (to - from) * share;
+        };
+        EXPECT_NEAR(coloured.palette[i].red, between(c.background.red, c.ink.red), 0.5) << shown;
+        EXPECT_NEAR(coloured.palette[i].green, between(c.background.green, c.ink.green), 0.5)
+            << shown;
+        EXPECT_NEAR(coloured.palette[i].blue, between(c.background.blue, c.ink.blue), 0.5) << shown;
       }
-      // A grey g of the ramp (out of 255) becomes the ink at g/255 of its strength.
-      const double share = plain.palette[c].red / 255.0;
-      EXPECT_NEAR(inked.palette[c].red, ink.red * share, 0.5) << c;
-      EXPECT_NEAR(inked.palette[c].green, ink.green * share, 0.5) << c;
-      EXPECT_NEAR(inked.palette[c].blue, ink.blue * share, 0.5) << c;
     }
   }
-  const test::ProcessResult ansi =
-      test::RunTool({"render", "--format", "ansi", "--ink", "#ff8000", "I"});
-  EXPECT_NE(ansi.out.find("\x1b[38;2;255;128;0m"), std::string::npos);
+  // The text formats paint the same colours, the background included.
+  const test::ProcessResult ansi = test::RunTool(
+      {"render", "--format", "ansi", "--ink", "#ff8000", "--background", "navy", "I"});
+  EXPECT_NE(ansi.out.find("38;2;255;128;0"), std::string::npos);
+  EXPECT_NE(ansi.out.find("48;2;0;0;128"), std::string::npos);
+  const test::ProcessResult svg =
+      test::RunTool({"render", "--format", "svg", "--ink", "red", "--background", "white", "I"});
+  EXPECT_NE(svg.out.find("fill=\"#ff0000\""), std::string::npos);
+  EXPECT_NE(svg.out.find("fill=\"#ffffff\""), std::string::npos);
+}
+
+// -o's file name says the format, unless --format does; a name without an extension is a PNG.
+TEST(RenderOutputTest, TheOutputFileNameChoosesTheFormat) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> options;
+    std::string starts;  // the file's first bytes
+  };
+  const Case cases[] = {
+      {"out.png", {}, "\x89PNG"},
+      {"out.svg", {}, "<?xml"},
+      {"OUT.SVG", {}, "<?xml"},
+      {"out.txt", {}, "  \xE2\x96\x88"},  // the I's full block
+      {"out.ans", {}, "\x1b["},
+      {"out", {}, "\x89PNG"},
+      {".hidden", {}, "\x89PNG"},
+      {"out.jpg", {"--format", "svg"}, "<?xml"},
+      {"out.svg", {"--format", "txt"}, "  \xE2\x96\x88"},
+  };
+  for (const Case& c : cases) {
+    test::TemporaryDirectory directory;
+    const std::string path = directory.path() + "/" + c.name;
+    std::vector<std::string> args = {"render", "-o", path};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back("I");
+    const test::ProcessResult result = test::RunTool(args);
+    EXPECT_EQ(result.exitStatus, 0) << c.name << ": " << result.err;
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), {});
+    EXPECT_EQ(bytes.substr(0, c.starts.size()), c.starts) << c.name;
+  }
 }
 
 TEST(RenderOutputTest, ScreenshotDashWritesTheSamePngToStandardOutput) {

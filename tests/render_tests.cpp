@@ -218,10 +218,9 @@ TEST(RenderTest, TextExtentIsTheFittedCanvasAndTheRealNeedBeyondIt) {
     const tools::CanvasSize extent = tools::TextExtent(c.text, options);
     EXPECT_EQ(std::pair(extent.width, extent.height), std::pair(c.width, c.height))
         << c.text.substr(0, 10);
-    std::string error;
-    const auto picture = tools::DrawTextPicture(c.text, options, error);
+    const auto picture = tools::DrawTextPicture(c.text, options);
     const bool fits = c.width <= tools::MaxCanvasSide && c.height <= tools::MaxCanvasSide;
-    ASSERT_EQ(picture.has_value(), fits) << error;
+    ASSERT_EQ(static_cast<bool>(picture), fits) << (picture ? "" : picture.error());
     if (fits) {
       EXPECT_EQ(std::pair(picture->canvas.width, picture->canvas.height),
                 std::pair(c.width, c.height))

@@ -12,7 +12,7 @@
 namespace {
 
 struct ErrorCase {
-  std::vector<std::string> args;  // "OUT" stands for a file in a fresh directory
+  std::vector<std::string> args;  // "OUT" starts a file's name in a fresh directory
   int status;
   std::string message;  // the whole line without "varnok52: ", or empty to check only its form
 };
@@ -26,6 +26,11 @@ TEST(ToolErrorTest, EachIsOneLineWithTheRightStatusAndLeavesNoFile) {
   const std::string int16 = "a whole number from -32768 to 32767";
   const std::string size = "WxH, each 1 to 8192";
   const std::string file = "a file name, or - for standard output";
+  const std::string code =
+      "a colour code: 0 to 255 (one colour), 1000 to 1255 (a ramp downwards) or 2000 to 2255 (a "
+      "ramp upwards)";
+  const std::string colour = "a colour: a CSS colour name, #rgb, #rrggbb or rrggbb";
+  const std::string extensions = "(the formats are .png, .txt, .ans or .svg, or give --format)";
   const std::vector<ErrorCase> cases = {
       // The tool and its help.
       {{}, 2, "no command given (try 'varnok52 help')"},
@@ -73,7 +78,7 @@ TEST(ToolErrorTest, EachIsOneLineWithTheRightStatusAndLeavesNoFile) {
        2,
        "render: unknown option -5 (put -- before TEXT that starts with '-')"},
       {{"render", "HI", "-o"}, 2, "-o: expected a file name, or - for standard output"},
-      {{"render", "HI", "--colour"}, 2, "--colour: expected " + int16},
+      {{"render", "HI", "--colour"}, 2, "--colour: expected " + code},
       {{"render", "HI", "--format"}, 2, "--format: expected png, txt, ansi or svg"},
       {{"render", "--quiet=yes", "-o", "OUT", "HI"}, 2, "--quiet: takes no value, got \"yes\""},
       {{"render", "--scale", "2", "--scale", "3", "-o", "OUT", "HI"},
@@ -84,10 +89,11 @@ TEST(ToolErrorTest, EachIsOneLineWithTheRightStatusAndLeavesNoFile) {
       // render: the values
       {{"render", "--colour", "32768", "-o", "OUT", "HI"},
        2,
-       "--colour: expected " + int16 + ", got \"32768\""},
+       "--colour: expected " + code + ", got \"32768\""},
       {{"render", "--color", "12a", "-o", "OUT", "HI"},
        2,
-       "--color: expected " + int16 + ", got \"12a\""},
+       "--color: expected " + code + ", got \"12a\""},
+      {{"render", "--colour", "red", "HI"}, 2, "--colour: expected " + code + ", got \"red\""},
       {{"render", "--spacing", "-32769", "-o", "OUT", "HI"},
        2,
        "--spacing: expected " + int16 + ", got \"-32769\""},
@@ -136,19 +142,23 @@ TEST(ToolErrorTest, EachIsOneLineWithTheRightStatusAndLeavesNoFile) {
       {{"render", "--scale", "2x", "HI"},
        2,
        "--scale: expected a whole number from 1 to 16, got \"2x\""},
-      {{"render", "--ink", "red", "HI"}, 2, "--ink: expected a colour as #RRGGBB, got \"red\""},
-      {{"render", "--ink", "#12345", "HI"},
+      {{"render", "--ink", "#12345", "HI"}, 2, "--ink: expected " + colour + ", got \"#12345\""},
+      {{"render", "--ink", "#12345g", "HI"}, 2, "--ink: expected " + colour + ", got \"#12345g\""},
+      {{"render", "--ink", "reddish", "HI"}, 2, "--ink: expected " + colour + ", got \"reddish\""},
+      {{"render", "--ink", "##fff", "HI"}, 2, "--ink: expected " + colour + ", got \"##fff\""},
+      {{"render", "--ink", "transparent", "HI"},
        2,
-       "--ink: expected a colour as #RRGGBB, got \"#12345\""},
-      {{"render", "--ink", "#12345g", "HI"},
-       2,
-       "--ink: expected a colour as #RRGGBB, got \"#12345g\""},
+       "--ink: expected " + colour + ", got \"transparent\""},
       {{"render", "--terminal-mode", "vt100", "HI"},
        2,
        "--terminal-mode: expected kitty, iterm2, sixel, sextants, blocks or ascii, got \"vt100\""},
-      {{"render", "--background", "white", "HI"},
+      {{"render", "--background", "12345", "HI"},
        2,
-       "--background: expected transparent or opaque, got \"white\""},
+       "--background: expected transparent, opaque or " + colour + ", got \"12345\""},
+      // The format follows -o's file name, which must name one.
+      {{"render", "-o", "OUT.jpg", "HI"}, 2, "OUT.jpg: unknown extension .jpg " + extensions},
+      {{"render", "-o", "OUT.tar.gz", "HI"}, 2, "OUT.tar.gz: unknown extension .gz " + extensions},
+      {{"sheet", "-o", "OUT.PDF"}, 2, "OUT.PDF: unknown extension .PDF " + extensions},
       // render: pictures too large
       {{"render", "-o", "OUT", manyGlyphs},
        2,
@@ -188,7 +198,13 @@ TEST(ToolErrorTest, EachIsOneLineWithTheRightStatusAndLeavesNoFile) {
       {{"render", "--size", "\x1b]2;PWNED\a10", "HI"},
        2,
        "--size: expected WxH, each 1 to 8192, got \"\\x1b]2;PWNED\\x0710\""},
-      {{"render", "--colour", "1\n2", "HI"}, 2, "--colour: expected " + int16 + ", got \"1\\n2\""},
+      {{"render", "--colour", "1\n2", "HI"}, 2, "--colour: expected " + code + ", got \"1\\n2\""},
+      // So are the characters that would reorder it in a bidirectional terminal.
+      {{"render", "--palette", "\u202egrey\u2066\u2067\u2028\u00ad\U000E0001", "HI"},
+       2,
+       "--palette: expected grey or vga, got "
+       "\"\\u202egrey\\u2066\\u2067\\u2028\\u00ad\\U000e0001\""},
+      {{"\u202erender"}, 2, "unknown command \"\\u202erender\" (did you mean render?)"},
       {{"render", "--palette",
         "\xC2\x9B"
         "31m",
@@ -197,7 +213,7 @@ TEST(ToolErrorTest, EachIsOneLineWithTheRightStatusAndLeavesNoFile) {
        "--palette: expected grey or vga, got \"\\u009b31m\""},
       {{"render", "--ink", "#\x7f\xff\xC3(\\", "HI"},
        2,
-       "--ink: expected a colour as #RRGGBB, got \"#\\x7f\\xff\\xc3(\\\\\""},
+       "--ink: expected " + colour + ", got \"#\\x7f\\xff\\xc3(\\\\\""},
       {{"render", "--format", "t\rxt\tz", "HI"},
        2,
        "--format: expected png, txt, ansi or svg, got \"t\\rxt\\tz\""},
@@ -215,6 +231,8 @@ TEST(ToolErrorTest, EachIsOneLineWithTheRightStatusAndLeavesNoFile) {
       // Failures of the work itself.
       {{"render", "-o", "MISSING/x.png", "HI"}, 1, ""},
       {{"render", "-o", "/dev/full", "HI"}, 1, "cannot write /dev/full: No space left on device"},
+      // One line: the characters skipped are not named when the command fails.
+      {{"render", "-o", "/dev/full", "HI!"}, 1, "cannot write /dev/full: No space left on device"},
       {{"render", "--format", "svg", "-o", "/dev/full", "HI"},
        1,
        "cannot write /dev/full: No space left on device"},
@@ -226,21 +244,15 @@ TEST(ToolErrorTest, EachIsOneLineWithTheRightStatusAndLeavesNoFile) {
       {{"export", "--format", "ttf", "-o", "/dev/full"}, 1, ""},
       {{"sheet", "-o", "MISSING/x.png"}, 1, ""},
       {{"sheet", "-o", "/dev/full"}, 1, "cannot write /dev/full: No space left on device"},
-      {{"export", "--format", "woff2", "-o", "MISSING/x.woff2"}, 1, ""},
-      {{"export", "--format", "ttf", "-o", "/dev/full"}, 1, ""},
-      {{"sheet", "extra", "-o", "OUT"}, 2, ""},
-      {{"sheet", "-o", ""}, 2, "-o: expected " + file + ", got \"\""},
-      {{"sheet", "--format", "gif"}, 2, "--format: expected png, txt, ansi or svg, got \"gif\""},
-      {{"sheet", "-o", "MISSING/x.png"}, 1, ""},
-      {{"sheet", "-o", "/dev/full"}, 1, "cannot write /dev/full: No space left on device"},
   };
   for (const ErrorCase& c : cases) {
     test::TemporaryDirectory directory;
     std::vector<std::string> argv = {test::ToolPath()};
     std::string shown;
+    const std::string out = directory.path() + "/out";
     for (const std::string& arg : c.args) {
-      if (arg == "OUT")
-        argv.push_back(directory.path() + "/out");
+      if (arg.starts_with("OUT"))
+        argv.push_back(out + arg.substr(3));
       else if (arg.starts_with("MISSING/"))
         argv.push_back(directory.path() + "/missing/" + arg.substr(8));
       else
@@ -257,7 +269,9 @@ TEST(ToolErrorTest, EachIsOneLineWithTheRightStatusAndLeavesNoFile) {
     EXPECT_EQ(std::count_if(result.err.begin(), result.err.end(), control), 1) << shown;
     EXPECT_EQ(result.err.find("\xC2\x9B"), std::string::npos) << shown;
     if (!c.message.empty()) {
-      EXPECT_EQ(result.err, "varnok52: " + c.message + "\n") << shown;
+      const std::string message =
+          c.message.starts_with("OUT") ? out + c.message.substr(3) : c.message;
+      EXPECT_EQ(result.err, "varnok52: " + message + "\n") << shown;
     }
     EXPECT_TRUE(directory.Entries().empty()) << shown;
   }

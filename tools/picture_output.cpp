@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <cctype>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/devices/terminal/terminal.h"
 #include "platform/out_of_memory.h"
@@ -12,6 +15,37 @@
 
 namespace tools {
 namespace {
+
+struct FormatName {
+  Format format;
+  std::string_view name;       // for --format
+  std::string_view extension;  // of -o's file name
+};
+
+constexpr FormatName FormatNames[] = {
+    {Format::Png, "png", ".png"},
+    {Format::Txt, "txt", ".txt"},
+    {Format::Ansi, "ansi", ".ans"},
+    {Format::Svg, "svg", ".svg"},
+};
+
+// The format `path`'s extension names, in any case; nothing for a name without one ("-",
+// "/dev/stdout", "out", ".hidden"). A UsageError for an extension no format has, unless --format
+// says what to write.
+std::optional<Format> FormatOfName(const std::string& path) {
+  const std::string_view name = std::string_view(path).substr(path.rfind('/') + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+  std::string extension(name.substr(dot));
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::vector<std::string> known;
+  for (const FormatName& format : FormatNames) {
+    if (format.extension == extension) return format.format;
+    known.emplace_back(format.extension);
+  }
+  throw UsageError(path + ": unknown extension " + std::string(name.substr(dot)) +
+                   " (the formats are " + ChoiceList(known) + ", or give --format)");
+}
 
 // The picture in `format` to `path`: text art and SVG made while they are written, so memory
 // stays near the picture's own size however long the output is.
@@ -36,18 +70,18 @@ void WriteEncoded(const TextPicture& picture, Format format, const std::string& 
 }  // namespace
 
 Option FormatOption(const std::string& what, std::function<void(Format)> store) {
-  return ValueOption({"--format"},
-                     ChoiceValue<Format>({{"png", Format::Png},
-                                          {"txt", Format::Txt},
-                                          {"ansi", Format::Ansi},
-                                          {"svg", Format::Svg}}),
-                     "Output format (default: png with -o; without, the " + what +
-                         " shown on a terminal, txt into a pipe or file).",
+  std::vector<std::pair<std::string, Format>> choices;
+  for (const FormatName& format : FormatNames) choices.emplace_back(format.name, format.format);
+  return ValueOption({"--format"}, ChoiceValue(std::move(choices)),
+                     "Output format (default: with -o the file name's: .png, .txt, .ans or .svg, "
+                     "and png for a name without one; without -o, the " +
+                         what + " shown on a terminal, txt into a pipe or file).",
                      std::move(store));
 }
 
 PictureOutput::PictureOutput(const std::optional<std::string>& output, std::optional<Format> format)
     : output_(output), format_(format) {
+  if (!format_ && output_) format_ = FormatOfName(*output_);
   shownOnTerminal_ = !output_ && !format_ && isatty(STDOUT_FILENO);
   // A PNG is never sent to a terminal.
   if (!shownOnTerminal_ && chosen() == Format::Png) RefuseTerminal(output_.value_or("-"), "PNG");

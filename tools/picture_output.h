@@ -1,6 +1,6 @@
 // Where a command's picture goes, the same for `render` and `sheet`: without -o a terminal shows
-// it and anything else gets text art; -o FILE (or - for standard output) gets a PNG; --format
-// chooses another form.
+// it and anything else gets text art; -o FILE gets the format its extension names (.png, .txt,
+// .ans, .svg), a PNG where it has none (- for standard output); --format chooses another form.
 #pragma once
 
 #include <functional>

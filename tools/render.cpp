@@ -12,23 +12,49 @@
 #include "platform/devices/terminal/terminal.h"
 #include "platform/out_of_memory.h"
 #include "tools/command_line.h"
+#include "tools/css_colour.h"
 #include "tools/text_layout.h"
 
 namespace tools {
 namespace {
 
-// "#RRGGBB".
-ValueKind<vga::Rgb8> InkValue() {
-  return {
-      "#RRGGBB", "a colour as #RRGGBB", [](const std::string& text) -> std::optional<vga::Rgb8> {
-        const bool isHex = text.size() == 7 && text[0] == '#' &&
-                           text.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
-        if (!isHex) return std::nullopt;
-        const auto channel = [&](std::size_t at) {
-          return static_cast<std::uint8_t>(std::stoi(text.substr(at, 2), nullptr, 16));
-        };
-        return vga::Rgb8{channel(1), channel(3), channel(5)};
-      }};
+// A colour as CSS writes it; the completions offer the named ones.
+ValueKind<vga::Rgb8> ColourValue() {
+  return {"COLOUR",
+          "a colour: a CSS colour name, #rgb, #rrggbb or rrggbb",
+          CssColour,
+          {.words = CssColourNames(), .files = false}};
+}
+
+// What shows behind the ink: transparent, opaque (the palette's black) or a colour.
+struct Background {
+  bool transparent = false;
+  std::optional<vga::Rgb8> colour;
+};
+
+ValueKind<Background> BackgroundValue() {
+  ValueKind<vga::Rgb8> colour = ColourValue();
+  colour.completion.words.insert(colour.completion.words.begin(), {"transparent", "opaque"});
+  return {"transparent|opaque|COLOUR", "transparent, opaque or " + colour.expects,
+          [read = colour.read](const std::string& text) -> std::optional<Background> {
+            if (text == "transparent") return Background{.transparent = true, .colour = {}};
+            if (text == "opaque") return Background{.transparent = false, .colour = vga::Rgb8{}};
+            const std::optional<vga::Rgb8> rgb = read(text);
+            if (!rgb) return std::nullopt;
+            return Background{.transparent = false, .colour = rgb};
+          },
+          std::move(colour.completion)};
+}
+
+// A colour code, its error naming the three ranges that mean a colour; any other 16-bit number
+// is still taken, and draws in the current colour.
+ValueKind<ColourCode> ColourCodeValue() {
+  ValueKind<std::int16_t> number = Int16Value("CODE");
+  return {std::move(number.name),
+          "a colour code: 0 to 255 (one colour), 1000 to 1255 (a ramp downwards) or 2000 to 2255 "
+          "(a ramp upwards)",
+          std::move(number.read),
+          {}};
 }
 
 // The terminal's modes, by their names in the mode table.
@@ -124,7 +150,7 @@ Command RenderCommand() {
       .operandCompletion = {},
       .options =
           {
-              ValueOption({"--colour", "--color"}, Int16Value("CODE"),
+              ValueOption({"--colour", "--color"}, ColourCodeValue(),
                           "Colour code: 0-255 flat, 1000-1255 ramp downwards, 2000-2255 ramp "
                           "upwards, others the current colour (default " +
                               std::to_string(defaults.colour) + ").",
@@ -150,14 +176,16 @@ Command RenderCommand() {
                           ChoiceValue<Palette>({{"grey", Palette::Grey}, {"vga", Palette::Vga}}),
                           "grey: the demo's grey ramp (default); vga: the mode's standard colours.",
                           [arguments](Palette palette) { arguments->text.palette = palette; }),
-              ValueOption({"--ink"}, InkValue(),
-                          "Colour shown for colour 15; the grey ramp's greys become shades of it.",
+              ValueOption({"--ink"}, ColourValue(),
+                          "Colour shown for colour 15 (a CSS colour: red, #f80, #ff8000, ff8000); "
+                          "the grey ramp's greys lie between the background and it.",
                           [arguments](vga::Rgb8 ink) { arguments->text.ink = ink; }),
-              ValueOption({"--background"},
-                          ChoiceValue<bool>({{"transparent", true}, {"opaque", false}}),
-                          "transparent: colour 0 lets what lies behind show (default opaque).",
-                          [arguments](bool transparent) {
-                            arguments->text.transparentBackground = transparent;
+              ValueOption({"--background"}, BackgroundValue(),
+                          "Colour 0: transparent lets what lies behind show, opaque is black "
+                          "(default), or a colour as for --ink.",
+                          [arguments](Background background) {
+                            arguments->text.transparentBackground = background.transparent;
+                            arguments->text.background = background.colour;
                           }),
               ValueOption({"--scale"}, RangeValue(1, MaxScale),
                           "Each pixel drawn N by N, 1 to " + std::to_string(MaxScale) +
@@ -196,13 +224,11 @@ void Render(const RenderArguments& arguments, const std::vector<std::string>& te
     drawn = WrapText(drawn, std::max(1, *columns / options.scale), options.at.x, options.spacing);
   }
 
-  std::string error;
-  std::optional<TextPicture> picture;
-  {
+  const platform::Result<TextPicture> picture = [&] {
     const os::Making making("the picture of the text");
-    picture = DrawTextPicture(drawn, options, error);
-  }
-  if (!picture) throw UsageError(error);
+    return DrawTextPicture(drawn, options);
+  }();
+  if (!picture) throw UsageError(picture.error());
   output.Write(*picture, arguments.terminalMode);
   // After the picture, so that a command that fails says one thing: why.
   if (!arguments.quiet) {

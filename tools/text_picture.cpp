@@ -57,8 +57,7 @@ namespace {
 // The smallest canvas from 0,0 that holds every line's pixels and box (15 rows from its top, to
 // its final pen), at least 1x15. The lines share their pen x, and the columns a line covers do
 // not depend on its row.
-std::optional<CanvasSize> FittedCanvas(std::string_view text, const TextOptions& options,
-                                       std::string& error) {
+platform::Result<CanvasSize> FittedCanvas(std::string_view text, const TextOptions& options) {
   RightEdge ink;
   int width = 1;
   int height = GlyphRows;
@@ -74,27 +73,31 @@ std::optional<CanvasSize> FittedCanvas(std::string_view text, const TextOptions&
     const CanvasSize need = TextExtent(text, options);
     width = std::max(width, need.width);
     height = std::max(height, need.height);
-    error = "the text needs a canvas of " + std::to_string(width) + "x" + std::to_string(height) +
-            ", more than " + std::to_string(MaxCanvasSide) + "x" + std::to_string(MaxCanvasSide) +
-            " (give --size to clip it)";
-    return std::nullopt;
+    return platform::Error{"the text needs a canvas of " + std::to_string(width) + "x" +
+                           std::to_string(height) + ", more than " + std::to_string(MaxCanvasSide) +
+                           "x" + std::to_string(MaxCanvasSide) + " (give --size to clip it)"};
   }
   return CanvasSize{width, height};
 }
 
-// The shown colours with the ink in place of colour 15. The grey ramp's greys are fractions of
-// its white, and stay those fractions of the ink.
-vga::ScreenPalette WithInk(vga::ScreenPalette palette, Palette kind, vga::Rgb8 ink) {
-  if (kind == Palette::Vga) {
+// The shown colours with the ink in place of colour 15 and the background in place of colour 0.
+// The grey ramp's greys are fractions of the way from black to white, and stay those fractions of
+// the way from the background to the ink.
+vga::ScreenPalette WithColours(vga::ScreenPalette palette, const TextOptions& options) {
+  const vga::Rgb8 ink = options.ink.value_or(palette[15]);
+  const vga::Rgb8 background = options.background.value_or(palette[0]);
+  if (options.palette == Palette::Vga) {
     palette[15] = ink;
+    palette[0] = background;
     return palette;
   }
-  const auto part = [](std::uint8_t channel, std::uint8_t grey) {
-    return static_cast<std::uint8_t>((channel * grey + 127) / 255);
+  const auto between = [](std::uint8_t from, std::uint8_t to, std::uint8_t grey) {
+    return static_cast<std::uint8_t>(from + ((to - from) * grey + (to >= from ? 127 : -127)) / 255);
   };
   for (vga::Rgb8& colour : palette) {
     const std::uint8_t grey = colour.red;
-    colour = {part(ink.red, grey), part(ink.green, grey), part(ink.blue, grey)};
+    colour = {between(background.red, ink.red, grey), between(background.green, ink.green, grey),
+              between(background.blue, ink.blue, grey)};
   }
   return palette;
 }
@@ -115,24 +118,21 @@ std::int16_t NextLineTop(std::int16_t top, std::int16_t lineGap) {
   return static_cast<std::int16_t>(top + GlyphRows + lineGap);
 }
 
-std::optional<TextPicture> DrawTextPicture(std::string_view text, const TextOptions& options,
-                                           std::string& error) {
+platform::Result<TextPicture> DrawTextPicture(std::string_view text, const TextOptions& options) {
   if (options.scale < 1 || options.scale > MaxScale) {
-    error = "the scale must be 1 to " + std::to_string(MaxScale) + ", got " +
-            std::to_string(options.scale);
-    return std::nullopt;
+    return platform::Error{"the scale must be 1 to " + std::to_string(MaxScale) + ", got " +
+                           std::to_string(options.scale)};
   }
-  std::optional<CanvasSize> size = options.size;
-  if (!size) size = FittedCanvas(text, options, error);
-  if (!size) return std::nullopt;
+  platform::Result<CanvasSize> size =
+      options.size ? platform::Result<CanvasSize>(*options.size) : FittedCanvas(text, options);
+  if (!size) return platform::Error{size.error()};
   const long long scaledPixels =
       static_cast<long long>(size->width) * size->height * options.scale * options.scale;
   if (scaledPixels > MaxPicturePixels) {
-    error = "the picture at scale " + std::to_string(options.scale) + " would be " +
-            std::to_string(size->width * options.scale) + "x" +
-            std::to_string(size->height * options.scale) + ", more pixels than " +
-            std::to_string(MaxCanvasSide) + "x" + std::to_string(MaxCanvasSide);
-    return std::nullopt;
+    return platform::Error{"the picture at scale " + std::to_string(options.scale) + " would be " +
+                           std::to_string(size->width * options.scale) + "x" +
+                           std::to_string(size->height * options.scale) + ", more pixels than " +
+                           std::to_string(MaxCanvasSide) + "x" + std::to_string(MaxCanvasSide)};
   }
 
   Canvas canvas(size->width, size->height);
@@ -144,7 +144,7 @@ std::optional<TextPicture> DrawTextPicture(std::string_view text, const TextOpti
   picture.scale = options.scale;
   picture.palette =
       options.palette == Palette::Grey ? GreyScreenPalette() : vga::StandardScreenPalette();
-  if (options.ink) picture.palette = WithInk(picture.palette, options.palette, *options.ink);
+  picture.palette = WithColours(picture.palette, options);
   picture.transparentBackground = options.transparentBackground;
   return picture;
 }

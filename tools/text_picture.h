@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "font/glyph_font.h"
+#include "platform/result.h"
 #include "platform/vga/vga.h"
 
 namespace tools {
@@ -42,7 +43,10 @@ struct TextOptions {
   Point16 at;                      // pen of the first line's first glyph
   std::optional<CanvasSize> size;  // none: just holding the text
   Palette palette = Palette::Grey;
-  std::optional<vga::Rgb8> ink;        // replaces colour 15; in the grey ramp the greys follow it
+  // Replace colour 15 and colour 0; in the grey ramp each grey lies as far from the background
+  // towards the ink as it lies from black towards white.
+  std::optional<vga::Rgb8> ink;
+  std::optional<vga::Rgb8> background;
   bool transparentBackground = false;  // colour index 0 lets what lies behind show
   int scale = 1;                       // 1..MaxScale: each pixel becomes scale x scale
 };
@@ -57,10 +61,9 @@ struct TextPicture {
 // Draws `text` on a canvas of its own (tools::Canvas), never the demo's screen: each '\n' starts a
 // new line at the first line's pen x, 15 + lineGap rows lower (16-bit, as the pen moves), and each
 // line is the span walk DrawGlyphText takes.
-// Nothing, with `error` set to one line, when the fitted canvas or the scaled picture would be
-// too large or the scale is out of range.
-std::optional<TextPicture> DrawTextPicture(std::string_view text, const TextOptions& options,
-                                           std::string& error);
+// An error of one line when the fitted canvas or the scaled picture would be too large or the
+// scale is out of range.
+platform::Result<TextPicture> DrawTextPicture(std::string_view text, const TextOptions& options);
 
 // The canvas from 0,0 that DrawTextPicture fits to the text, worked out in plain int arithmetic
 // rather than the pen's 16 bits, so that it is the real need also where that is too large to draw:

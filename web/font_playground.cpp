@@ -71,8 +71,10 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* PlaygroundDraw(const char* text, int le
   options.transparentBackground = transparent == 1;
   const std::string_view drawn(text, static_cast<std::size_t>(length));
   Playground& playground = ThePlayground();
-  std::string error;  // the tool's words; the page words its own from PlaygroundNeed
-  playground.picture = tools::DrawTextPicture(drawn, options, error);
+  // Without the tool's words: the page words its own from PlaygroundNeed.
+  platform::Result<tools::TextPicture> picture = tools::DrawTextPicture(drawn, options);
+  playground.picture.reset();
+  if (picture) playground.picture = std::move(*picture);
   playground.need = tools::TextExtent(drawn, options);
   if (!playground.picture) return nullptr;
   return Answer(playground.picture->canvas, playground.picture->palette);
