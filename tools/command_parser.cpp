@@ -160,7 +160,12 @@ std::string NearestName(const std::string& typed, const std::vector<std::string>
   const std::string* nearest = nullptr;
   std::size_t best = typedStem.size() / 2 + 1;
   for (const std::string& name : names) {
-    const std::size_t distance = EditDistance(typedStem, stem(name));
+    const std::string_view nameStem = stem(name);
+    // At least as many edits as the lengths differ by: a long argument is never compared whole.
+    const std::size_t apart =
+        std::max(typedStem.size(), nameStem.size()) - std::min(typedStem.size(), nameStem.size());
+    if (apart >= best) continue;
+    const std::size_t distance = EditDistance(typedStem, nameStem);
     if (distance < best) {
       best = distance;
       nearest = &name;
