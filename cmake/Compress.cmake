@@ -9,13 +9,16 @@ function(varnok52_install_gzipped file destination)
   if(arg_RENAME)
     set(name ${arg_RENAME})
   endif()
-  set(copy ${CMAKE_CURRENT_BINARY_DIR}/gzipped/${name})
+  # A folder for each destination, so that one file can be installed in several.
+  set(copy ${CMAKE_CURRENT_BINARY_DIR}/gzipped/${destination}/${name})
   add_custom_command(OUTPUT ${copy}.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/gzipped/${destination}
     COMMAND ${CMAKE_COMMAND} -E copy ${file} ${copy}
     COMMAND ${VARNOK52_GZIP} -9nf ${copy}
     DEPENDS ${file}
     VERBATIM)
-  add_custom_target(gzipped_${name} ALL DEPENDS ${copy}.gz)
+  string(MAKE_C_IDENTIFIER "gzipped_${destination}_${name}" target)
+  add_custom_target(${target} ALL DEPENDS ${copy}.gz)
   if(arg_COMPONENT)
     install(FILES ${copy}.gz DESTINATION ${destination} COMPONENT ${arg_COMPONENT} EXCLUDE_FROM_ALL)
   else()

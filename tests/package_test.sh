@@ -1,38 +1,47 @@
 #!/bin/sh
-# The Debian package: cpack builds it from this build, lintian finds no error, no warning and no
-# hardening tag in it (in a hardened build), dpkg unpacks it into a scratch root, and the programs, the fonts (in
-# fontconfig with Debian's rules, an X server, figlet and toilet) and the man pages work from
-# there. Its dependencies must be installed here, as they would be by `dpkg -i` on Debian 12. The
-# same build installed into a plain prefix has none of the Debian-only files, and its fonts work
-# there too.
+# The Debian packages: cpack builds fonts-varnok52 (Architecture: all, the fonts fontconfig and X11
+# find) and varnok52 (the programs and the other files, depending on it), both signed by the
+# project; lintian finds no error, no warning and no hardening tag in them (in a hardened build),
+# dpkg unpacks them into a scratch root, and the programs, the fonts (in fontconfig with Debian's
+# rules, an X server, figlet and toilet) and the man pages work from there. Then both are
+# installed for real with apt-get, found by fc-list and xlsfonts, and purged, leaving nothing
+# behind; the postrm is quiet where the X11 font folder is gone. Their dependencies must be
+# installed here, as they would be by `dpkg -i` on Debian 12. The same build installed into a
+# plain prefix has none of the Debian-only files, and its fonts work there too.
 # Usage: package_test.sh BUILD_DIR hardened|unhardened
 set -eu
 build=$(cd "$1" && pwd)
 hardening=$2
 tests=$(cd "$(dirname "$0")" && pwd)
 for needed in cpack cmake dpkg dpkg-deb dpkg-shlibdeps file man lintian fc-list zcat mkfontdir \
-  /usr/bin/python3; do
+  apt-get flock unshare xlsfonts Xvfb /usr/bin/python3; do
   command -v "$needed" >/dev/null || { echo "FAIL: $needed is missing" >&2; exit 1; }
 done
+[ "$(id -u)" -eq 0 ] || { echo "FAIL: installing the packages for real needs root" >&2; exit 1; }
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+installed=
+apt_get() { apt-get -o DPkg::Lock::Timeout=300 -y -q "$@"; }
+# A failure while the packages are installed purges them: the machine is left as it was.
+trap '[ -z "$installed" ] || apt_get purge fonts-varnok52 varnok52 >/dev/null 2>&1; rm -rf "$work"' EXIT
 fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
 
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/package" >"$work/cpack.log" 2>&1 ||
-  { cat "$work/cpack.log" >&2; fail "cpack could not build the package"; }
-set -- "$work"/package/varnok52_*.deb
-[ -f "$1" ] || fail "cpack wrote no .deb"
-deb=$1
-file "$deb" | grep -q "Debian binary package" || fail "$deb is no Debian package"
+  { cat "$work/cpack.log" >&2; fail "cpack could not build the packages"; }
+set -- "$work"/package/fonts-varnok52_*_all.deb "$work"/package/varnok52_*.deb
+fonts_deb=$1 deb=$2
+for package in "$fonts_deb" "$deb"; do
+  [ -f "$package" ] || fail "cpack wrote no $(basename "$package")"
+  file "$package" | grep -q "Debian binary package" || fail "$package is no Debian package"
+done
 
 # Errors and warnings fail, and so does any hardening tag at any level in a hardened build; the
 # informational and pedantic tags are shown in the test's log. A sanitized build's programs are
 # not hardened (its run-time checks and the fortified calls get in each other's way): there the
 # hardening tags must be there, which shows the check still sees them.
-lintian --fail-on error,warning --pedantic --display-info "$deb" >"$work/lintian.log" 2>&1 ||
+lintian --fail-on error,warning --pedantic --display-info "$fonts_deb" "$deb" >"$work/lintian.log" 2>&1 ||
   { cat "$work/lintian.log" >&2; fail "lintian reports errors or warnings"; }
 grep -v "running with root privileges" "$work/lintian.log" || true
 if [ "$hardening" = hardened ]; then
@@ -43,59 +52,100 @@ else
   echo "this build is not hardened (sanitizers): lintian's hardening tags above are expected"
 fi
 
-for field in Package Version Architecture Maintainer Description Depends Section; do
-  [ -n "$(dpkg-deb -f "$deb" "$field")" ] || fail "the package has no $field"
+# Both packages of one source, signed by the project as its LICENSE names it, at an address under
+# its own name.
+holder=$(sed -n 's/^Copyright (c) [0-9]* //p' "$tests/../LICENSE")
+signed_by_project() { # WHERE SIGNATURE
+  case $2 in
+    "$holder <"*@*varnok52*">") ;;
+    *) fail "$1 is signed \"$2\", not by $holder at an address of varnok52's" ;;
+  esac
+}
+for package in "$fonts_deb" "$deb"; do
+  for field in Package Version Architecture Maintainer Description Depends Section Source; do
+    [ -n "$(dpkg-deb -f "$package" "$field")" ] || fail "$(basename "$package") has no $field"
+  done
+  [ "$(dpkg-deb -f "$package" Source)" = varnok52 ] || fail "$(basename "$package") is not of source varnok52"
+  signed_by_project "$(basename "$package")'s Maintainer" "$(dpkg-deb -f "$package" Maintainer)"
 done
-# Every dependency that dpkg-shlibdeps found is a package installed on this machine.
-for dependency in $(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/(.*//; s/|.*//'); do
+[ "$(dpkg-deb -f "$fonts_deb" Architecture)" = all ] && [ "$(dpkg-deb -f "$fonts_deb" Section)" = fonts ] ||
+  fail "fonts-varnok52 is $(dpkg-deb -f "$fonts_deb" Architecture), section $(dpkg-deb -f "$fonts_deb" Section)"
+version=$(dpkg-deb -f "$deb" Version)
+dpkg-deb -f "$deb" Depends | tr ',' '\n' | grep -qx " *fonts-varnok52 (= $version)" ||
+  fail "varnok52 does not depend on fonts-varnok52 of its version: $(dpkg-deb -f "$deb" Depends)"
+# Every other dependency is a package installed on this machine.
+for dependency in $( (dpkg-deb -f "$fonts_deb" Depends; echo ,; dpkg-deb -f "$deb" Depends) |
+  tr ',' '\n' | sed 's/(.*//; s/|.*//' | grep -vx " *fonts-varnok52 *"); do
   dpkg-query -W -f='${Status}\n' "$dependency" 2>/dev/null | grep -q "install ok installed" ||
     fail "dependency $dependency is not installed"
 done
 
 # update-fonts-dir keeps the fonts.dir of the PCF's folder current, as in Debian's X font packages.
-dpkg-deb -f "$deb" Depends | grep -q "xfonts-utils" || fail "the package does not depend on xfonts-utils"
-dpkg-deb -e "$deb" "$work/control"
+dpkg-deb -f "$fonts_deb" Depends | grep -q "xfonts-utils" ||
+  fail "fonts-varnok52 does not depend on xfonts-utils"
+dpkg-deb -e "$fonts_deb" "$work/control"
 for script in postinst postrm; do
   grep -q "^	update-fonts-dir --x11r7-layout misc$" "$work/control/$script" ||
     fail "the $script does not update the fonts.dir of /usr/share/fonts/X11/misc"
 done
 
 root=$work/root
+dpkg -x "$fonts_deb" "$root"
 dpkg -x "$deb" "$root"
-# Each font file once, where its users look.
-installed_fonts="usr/share/fonts/truetype/varnok52/varnok52.ttf
-  usr/share/fonts/opentype/varnok52/varnok52.otb usr/share/fonts/X11/misc/varnok52.pcf
-  usr/share/varnok52/varnok52.bdf usr/share/varnok52/web/varnok52.woff2
+# Each font file once, where its users look, in its package.
+package_fonts="usr/share/fonts/truetype/varnok52/varnok52.ttf
+  usr/share/fonts/truetype/varnok52/varnok52-ramp.ttf
+  usr/share/fonts/opentype/varnok52/varnok52.otb usr/share/fonts/X11/misc/varnok52.pcf"
+other_fonts="usr/share/varnok52/varnok52.bdf usr/share/varnok52/web/varnok52.woff2
+  usr/share/varnok52/web/varnok52-ramp.woff2
   usr/share/figlet/varnok52.flf usr/share/figlet/varnok52.tlf"
+installed_fonts="$package_fonts $other_fonts"
 bash_completion=usr/share/bash-completion/completions/varnok52
 zsh_completion=usr/share/zsh/vendor-completions/_varnok52
 fish_completion=usr/share/fish/vendor_completions.d/varnok52.fish
-for path in usr/bin/varnok52 usr/bin/varnok52-demo usr/share/man/man1/varnok52.1.gz \
+dpkg-deb -c "$fonts_deb" >"$work/fonts-varnok52.contents"
+dpkg-deb -c "$deb" >"$work/varnok52.contents"
+holds() { # PACKAGE PATH...: each path is in the package
+  package=$1
+  shift
+  for path in "$@"; do
+    grep -q " \./$path\$" "$work/$package.contents" || fail "$package lacks /$path"
+  done
+}
+holds fonts-varnok52 $package_fonts usr/share/doc/fonts-varnok52/copyright \
+  usr/share/doc/fonts-varnok52/changelog.Debian.gz
+holds varnok52 usr/bin/varnok52 usr/bin/varnok52-demo usr/share/man/man1/varnok52.1.gz \
   usr/share/man/man1/varnok52-demo.1.gz usr/share/doc/varnok52/copyright \
-  usr/share/doc/varnok52/changelog.Debian.gz $installed_fonts \
-  $bash_completion $zsh_completion $fish_completion; do
-  [ -f "$root/$path" ] || fail "the package lacks /$path"
-done
+  usr/share/doc/varnok52/changelog.Debian.gz $other_fonts \
+  $bash_completion $zsh_completion $fish_completion
+! grep -q "usr/bin\|figlet\|usr/share/varnok52" "$work/fonts-varnok52.contents" ||
+  fail "fonts-varnok52 holds more than fonts"
+! grep -q "usr/share/fonts" "$work/varnok52.contents" || fail "varnok52 holds fonts of fonts-varnok52"
 # fonts.dir is made by the maintainer scripts, the licence is in the copyright file.
 for path in usr/share/fonts/X11/misc/fonts.dir usr/share/doc/varnok52/LICENSE; do
   [ ! -e "$root/$path" ] || fail "the package holds /$path"
 done
-zcat "$root/usr/share/doc/varnok52/changelog.Debian.gz" | head -1 |
-  grep -q "^varnok52 ($(dpkg-deb -f "$deb" Version)) " ||
-  fail "changelog.Debian.gz is not for this version"
+for package in fonts-varnok52 varnok52; do
+  changelog=$root/usr/share/doc/$package/changelog.Debian.gz
+  zcat "$changelog" | head -1 | grep -q "^varnok52 ($version) " ||
+    fail "$package's changelog.Debian.gz is not for this version"
+  signed_by_project "$package's changelog" "$(zcat "$changelog" | sed -n 's/^ -- \(.*>\)  .*/\1/p' | head -1)"
+  signed_by_project "$package's copyright" \
+    "$(sed -n 's/^Upstream-Contact: //p' "$root/usr/share/doc/$package/copyright")"
+done
 sh "$(dirname "$0")/help_options_test.sh" "$root/usr/bin/varnok52" \
   "$root/usr/share/man/man1/varnok52.1.gz" "$root/$bash_completion" "$root/$zsh_completion" \
   "$root/$fish_completion" >"$work/completions.log" 2>&1 ||
   { cat "$work/completions.log" >&2; fail "the installed man page or completions miss options"; }
 
 cd "$work"
-version=$("$root/usr/bin/varnok52" --version)
-[ "$version" = "varnok52 $(dpkg-deb -f "$deb" Version | sed 's/-[^-]*$//')" ] ||
-  fail "varnok52 --version says \"$version\""
+said=$("$root/usr/bin/varnok52" --version)
+[ "$said" = "varnok52 ${version%-*}" ] || fail "varnok52 --version says \"$said\""
 "$root/usr/bin/varnok52" render -o x.png HI || fail "varnok52 render failed"
 file x.png | grep -q "PNG image data, 17 x 15, 1-bit colormap" || fail "x.png: $(file x.png)"
 for path in $installed_fonts; do
   format=${path##*.}
+  case $path in */varnok52-ramp.*) format=ramp-$format ;; esac
   "$root/usr/bin/varnok52" export --format "$format" | cmp -s - "$root/$path" ||
     fail "the installed $format font is not what varnok52 export writes"
 done
@@ -152,7 +202,7 @@ cat x11.log
 plain=$work/plain
 cmake --install "$build" --prefix "$plain" >install.log 2>&1 ||
   { cat install.log >&2; fail "cmake --install failed"; }
-for path in share/doc/varnok52/copyright share/doc/varnok52/changelog.Debian.gz share/lintian \
+for path in share/doc/fonts-varnok52 share/doc/varnok52/copyright share/doc/varnok52/changelog.Debian.gz share/lintian \
   share/fonts/X11/misc; do
   [ ! -e "$plain/$path" ] || fail "the plain prefix has the Debian-only /$path"
 done
@@ -182,4 +232,52 @@ for page in varnok52 varnok52-demo; do
   LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$root/usr/share/man/man1/$page.1.gz" | grep -q "^NAME" ||
     fail "$page(1) has no NAME section"
 done
-echo "$(basename "$deb") installs and runs"
+# The postrm where /usr/share/fonts/X11/misc is gone (as after the removal on a system that had no
+# other X font there): nothing to update, nothing said.
+status=0
+unshare -m sh -c 'mount -t tmpfs tmpfs /usr/share/fonts/X11 && sh "$1" purge' sh \
+  "$work/control/postrm" >postrm.log 2>&1 || status=$?
+[ "$status" -eq 0 ] && [ ! -s postrm.log ] ||
+  fail "the postrm without /usr/share/fonts/X11/misc: status $status, $(cat postrm.log)"
+
+# Installed for real with apt-get, then purged. One run at a time on this machine: another one's
+# purge would take away what this one checks.
+exec 9>/tmp/varnok52-package-test.lock
+flock -w 900 9 || fail "another run's package test holds /tmp/varnok52-package-test.lock"
+for package in fonts-varnok52 varnok52; do
+  case $(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null) in
+    "" | not-installed) ;;
+    *) fail "$package is installed already: the test would take it away" ;;
+  esac
+done
+cat fonts-varnok52.contents varnok52.contents | awk '{ print $6 }' | sed 's|^\.||; s|/$||' |
+  sort -u >paths
+misc=/usr/share/fonts/X11/misc
+snapshot() { # what the packages' paths and the X11 folder's index hold
+  while read -r path; do [ ! -e "$path" ] || echo "$path"; done <paths
+  for index in "$misc/fonts.dir" "$misc/fonts.scale" "$misc/fonts.alias"; do
+    [ ! -e "$index" ] || md5sum "$index"
+  done
+}
+snapshot >before
+installed=yes
+apt_get install "$fonts_deb" "$deb" >install.log 2>&1 ||
+  { cat install.log >&2; fail "apt-get cannot install the packages"; }
+listed=$(fc-list --format '%{family}|%{file}\n' | grep varnok52 | sort)
+[ "$listed" = "VARNOK52 Ramp|/usr/share/fonts/truetype/varnok52/varnok52-ramp.ttf
+VARNOK52|/usr/share/fonts/truetype/varnok52/varnok52.ttf" ] ||
+  fail "fc-list with the packages installed lists ${listed:-nothing}"
+sh "$tests/x11_font_test.sh" "$misc" >x11.log 2>&1 ||
+  { cat x11.log >&2; fail "the X server does not list the installed PCF"; }
+cat x11.log
+figlet -f varnok52 HI >/dev/null && toilet -f varnok52 HI >/dev/null ||
+  fail "figlet and toilet do not find the installed fonts"
+[ "$(varnok52 --version)" = "varnok52 ${version%-*}" ] || fail "the installed varnok52 is not this one"
+apt_get purge fonts-varnok52 varnok52 >purge.log 2>&1 ||
+  { cat purge.log >&2; fail "apt-get cannot purge the packages"; }
+installed=
+! grep -i "warn\|error\|update-fonts-dir" purge.log || fail "purging the packages is not quiet"
+snapshot >after
+diff before after >left || fail "the purged packages leave behind (> left, < taken away):
+$(cat left)"
+echo "$(basename "$fonts_deb") and $(basename "$deb") install, run and purge"
