@@ -206,8 +206,9 @@ def space_advance(glyphs):
 
 
 def build_outline_font(properties, glyphs, family, layers=None):
-    """The TrueType font of the glyphs; with `layers` (glyph name to its extra glyphs, each a
-    name, pixels and palette index) the same font with those as its colour layers."""
+    """The TrueType font of the glyphs; with `layers` (glyph name to its layers, each a glyph name,
+    its pixels where the layer first comes, else None, and its palette index) the same font with
+    those as its colour layers."""
     line = Line(properties)
     em = line.em * PixelUnits
     ascent = line.ascent * PixelUnits
@@ -218,11 +219,12 @@ def build_outline_font(properties, glyphs, family, layers=None):
     shapes[".notdef"] = outline(notdef_pixels(line, notdef_advance))
     advances[".notdef"] = notdef_advance * PixelUnits
     order = [".notdef"] + [g.name for g in glyphs]
-    for base, glyph_layers in (layers or {}).items():
+    for glyph_layers in (layers or {}).values():
         for name, pixels, _ in glyph_layers:
-            shapes[name] = outline(pixels)
-            advances[name] = advances[base]
-            order.append(name)
+            if pixels is not None:  # the first glyph to use this layer
+                shapes[name] = outline(pixels)
+                advances[name] = 0  # a layer is drawn at its base glyph's pen
+                order.append(name)
 
     builder = FontBuilder(em, isTTF=True)
     builder.setupGlyphOrder(order)
@@ -274,9 +276,21 @@ def build_ramp_font(properties, glyphs, ramps):
     the top-down ramp (1001), palette 1 the bottom-up one (2001). Renderers without colour fonts
     draw the plain glyph underneath."""
     layers = {}
+    # One layer glyph for each row's pixels, shared by every glyph with the same row: 362 layers
+    # instead of 930.
+    shared = {}
     for glyph in glyphs:
-        layers[glyph.name] = [(f"{glyph.name}.row{r}", lit_pixels(glyph, {r}), r)
-                              for r, row in enumerate(glyph.rows) if any(row)]
+        layers[glyph.name] = []
+        for r, row in enumerate(glyph.rows):
+            if not any(row):
+                continue
+            pixels = lit_pixels(glyph, {r})
+            key = (r, frozenset(pixels))
+            if key not in shared:
+                shared[key] = f"row{r}.{sum(1 for other, _ in shared if other == r)}"
+                layers[glyph.name].append((shared[key], pixels, r))
+            else:
+                layers[glyph.name].append((shared[key], None, r))
     font = build_outline_font(properties, glyphs, properties["FAMILY_NAME"] + RampFamilySuffix,
                               layers)
     font["COLR"] = buildCOLR({base: [(name, index) for name, _, index in glyph_layers]
