@@ -64,7 +64,7 @@ set(CPACK_DEBIAN_FONTS_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/deb
 string(CONCAT CPACK_DEBIAN_FONTS_DESCRIPTION
   "pixel font of the 1996 VARNOK52 VGA demo\n"
   "The VARNOK52 font, 15 pixels high with lines 20 pixels apart, as TrueType\n"
-  "(one square per pixel, crisp at 15 pixels per em and its multiples), as\n"
+  "(the pixels' outlines, crisp at 15 pixels per em and its multiples), as\n"
   "the colour font VARNOK52 Ramp (the demo's grey ramps as two palettes), as\n"
   "a bitmap-only OpenType font (OTB) and as PCF for X11.")
 
