@@ -110,6 +110,13 @@ TEST(TerminalModesTest, ResolvesTheModeAndCellSizeFromTheEnvironmentAndTheReplie
        plain,
        ProbeQueries::Everything,
        {TerminalMode::Iterm2, SymbolSet::Blocks, 10, 20}},
+      {"VS Code without its image add-on: blocks",
+       Environment("xterm-256color", "", "vscode"),
+       {},
+       {},
+       plain,
+       ProbeQueries::Everything,
+       {TerminalMode::Blocks, SymbolSet::Blocks}},
       {"iTerm2 by LC_TERMINAL, as ssh passes it on",
        LcTerminal(xterm, "iTerm2"),
        {},
@@ -351,7 +358,7 @@ TEST(TerminalModesTest, EachRowCarriesWhatItsModeDoes) {
        SymbolSet::Blocks,
        {{1, 1}, {13, 1}, {14, 2}, {26, 2}, {27, 3}},
        // A PNG, whose first bytes are "\x89PNG\r\n\x1a\n" in base64.
-       "\x1b]1337;File=inline=1;width=1;height=1;preserveAspectRatio=0:iVBORw0KGgo",
+       "\x1b]1337;File=inline=1;size=",
        {.name = "iTerm2 3.5.0"},
        {}},
       {TerminalMode::Sixel,
@@ -382,8 +389,8 @@ TEST(TerminalModesTest, EachRowCarriesWhatItsModeDoes) {
       for (const auto& [height, rows] : c.rowsForHeight) {
         EXPECT_EQ(facts.pixels->rowsFor(height, 13), rows) << height;
       }
-      const auto bytes = facts.pixels->encode(
-          {.pixels = pixels, .palette = palette, .imageId = 52, .columns = 1, .rows = 1});
+      const auto bytes =
+          facts.pixels->encode({.pixels = pixels, .palette = palette, .imageId = 52});
       ASSERT_TRUE(bytes) << bytes.error();
       EXPECT_TRUE(bytes->starts_with(c.starts)) << *bytes;
     }

@@ -22,17 +22,13 @@ struct TerminalCase {
 // Xterm's default cell where the window tells its pixels; the stated default (10 x 20) where not.
 constexpr double ReportedCellWidth = 6, ReportedCellHeight = 13;
 
-// The pixels a pixel-graphics picture carries; an inline image must be shown in its own cells.
+// The pixels a pixel-graphics picture carries.
 DecodedImage DecodePixels(terminal::TerminalMode mode, const terminal::TerminalPicture& shown) {
   switch (mode) {
     case terminal::TerminalMode::Sixel:
       return DecodeSixelImage(shown.bytes);
-    case terminal::TerminalMode::Iterm2: {
-      const InlineImageCells cells = DecodeInlineImage(shown.bytes);
-      EXPECT_EQ(cells.columns, shown.columns);
-      EXPECT_EQ(cells.rows, shown.rows);
-      return cells.image;
-    }
+    case terminal::TerminalMode::Iterm2:
+      return DecodeInlineImage(shown.bytes);
     default:
       return DecodeKittyImage(shown.bytes);
   }

@@ -267,13 +267,12 @@ DecodedImage DecodeKittyImage(const std::string& data) {
   return DecodePng(DecodeBase64(payload));
 }
 
-InlineImageCells DecodeInlineImage(const std::string& data) {
-  InlineImageCells shown;
+DecodedImage DecodeInlineImage(const std::string& data) {
   const std::string start = "\x1b]1337;File=";
   const std::size_t colon = data.find(':');
   if (!data.starts_with(start) || colon == std::string::npos || !data.ends_with('\a')) {
     ADD_FAILURE() << "not one inline image";
-    return shown;
+    return {};
   }
   std::map<std::string, std::string> keys;
   std::stringstream arguments(data.substr(start.size(), colon - start.size()));
@@ -283,13 +282,14 @@ InlineImageCells DecodeInlineImage(const std::string& data) {
   }
   EXPECT_EQ(keys["inline"], "1");
   EXPECT_EQ(keys["preserveAspectRatio"], "0");
-  EXPECT_EQ(keys.size(), 4u) << "inline, width, height and preserveAspectRatio only";
-  shown.columns = std::atoi(keys["width"].c_str());
-  shown.rows = std::atoi(keys["height"].c_str());
-  EXPECT_EQ(std::to_string(shown.columns), keys["width"]) << "a width in cells";
-  EXPECT_EQ(std::to_string(shown.rows), keys["height"]) << "a height in cells";
-  shown.image = DecodePng(DecodeBase64(data.substr(colon + 1, data.size() - colon - 2)));
-  return shown;
+  EXPECT_EQ(keys.size(), 5u) << "inline, size, width, height and preserveAspectRatio only";
+  const std::vector<std::uint8_t> png =
+      DecodeBase64(data.substr(colon + 1, data.size() - colon - 2));
+  EXPECT_EQ(keys["size"], std::to_string(png.size()));
+  const DecodedImage image = DecodePng(png);
+  EXPECT_EQ(keys["width"], std::to_string(image.width) + "px");
+  EXPECT_EQ(keys["height"], std::to_string(image.height) + "px");
+  return image;
 }
 
 std::optional<Coverage> CoverageOf(char32_t c) {

@@ -75,14 +75,10 @@ DecodedImage DecodeSixelImage(const std::string& data);
 // The PNG a kitty graphics transmission carries (which must not ask the terminal to scale it).
 DecodedImage DecodeKittyImage(const std::string& data);
 
-// The PNG of one inline image ("ESC ] 1337 ; File = inline=1 ; width=W ; height=H ;
-// preserveAspectRatio=0 : base64 BEL", nothing before or after it), and the cells it is shown in.
-struct InlineImageCells {
-  DecodedImage image;
-  int columns = 0;
-  int rows = 0;
-};
-InlineImageCells DecodeInlineImage(const std::string& data);
+// The PNG of one inline image ("ESC ] 1337 ; File = inline=1 ; size=BYTES ; width=Wpx ;
+// height=Hpx ; preserveAspectRatio=0 : base64 BEL", nothing before or after it); the size, W and
+// H must be its own.
+DecodedImage DecodeInlineImage(const std::string& data);
 
 // A symbol cell as 2 x 6 samples (so that halves, quadrants and sextants all fall on whole
 // samples), each inked in the foreground or not.

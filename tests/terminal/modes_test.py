@@ -157,15 +157,16 @@ def check_transparent_render():
 
 
 def inline_images(output):
-    """Every inline image in the output: (its keys, the pixels of its PNG as pixels.rgb_pixels
-    gives them)."""
+    """Every inline image in the output: (its keys, its PNG's size in bytes, the PNG's pixels as
+    pixels.rgb_pixels gives them)."""
     images = []
     for match in re.finditer(rb"\x1b\]1337;File=([^:\x07]*):([A-Za-z0-9+/=]*)\x07", output):
         keys = dict(pair.split(b"=", 1) for pair in match.group(1).split(b";"))
+        data = base64.b64decode(match.group(2), validate=True)
         with tempfile.NamedTemporaryFile(suffix=".png") as png:
-            png.write(base64.b64decode(match.group(2), validate=True))
+            png.write(data)
             png.flush()
-            images.append(({k.decode(): v.decode() for k, v in keys.items()},
+            images.append(({k.decode(): v.decode() for k, v in keys.items()}, len(data),
                            pixels.rgb_pixels(png.name)))
     return images
 
@@ -174,8 +175,8 @@ def check_inline_images():
     """In a pty of 80x24 cells of 6x13 pixels (xterm's), `render HI` and the demo as inline
     images: the PNG is the headless picture at kitty's size (a banner pixel no wider than a
     column and no taller than half a row; the screen at the largest whole factor, else scaled
-    down), shown in exactly the cells that size covers; the mode is forced, or chosen where the
-    environment names a terminal that has it."""
+    down), shown pixel for pixel; the mode is forced, or chosen where the environment names a
+    terminal that has it."""
     winsize = (24, 80, 480, 312)
     folder = tempfile.mkdtemp(prefix="varnok52-inline-")
     banner, screen = os.path.join(folder, "hi.png"), os.path.join(folder, "screen.png")
@@ -186,7 +187,8 @@ def check_inline_images():
     cases = (
         ("forced render HI", [TOOL, "render", "--terminal-mode", "iterm2", "HI"], {}, banner,
          (width * factor, height * factor)),
-        ("VS Code's render HI", [TOOL, "render", "HI"], {"TERM_PROGRAM": "vscode"}, banner,
+        ("VS Code's render HI, its image add-on answering", [TOOL, "render", "HI"],
+         {"TERM_PROGRAM": "vscode"}, banner,
          (width * factor, height * factor)),
         ("iTerm2's render HI by LC_TERMINAL", [TOOL, "render", "HI"], {"LC_TERMINAL": "iTerm2"},
          banner, (width * factor, height * factor)),
@@ -203,11 +205,10 @@ def check_inline_images():
                       f"{len(images)} images")
         if not images:
             continue
-        keys, (got_width, got_height, got) = images[0]
-        cells = (-(-shown_width // 6), -(-shown_height // 13))
-        checks.expect(keys == {"inline": "1", "width": str(cells[0]), "height": str(cells[1]),
-                               "preserveAspectRatio": "0"},
-                      f"inline images, {label}: in {cells[0]}x{cells[1]} cells", repr(keys))
+        keys, size, (got_width, got_height, got) = images[0]
+        checks.expect(keys == {"inline": "1", "size": str(size), "width": f"{shown_width}px",
+                               "height": f"{shown_height}px", "preserveAspectRatio": "0"},
+                      f"inline images, {label}: shown pixel for pixel", repr(keys))
         expected = pixels.expected_picture(model, shown_width, shown_height)
         checks.expect((got_width, got_height) == (shown_width, shown_height),
                       f"inline images, {label}: {shown_width}x{shown_height} pixels",

@@ -51,8 +51,6 @@ struct PixelImage {
   const vga::ScreenPalette& palette;
   bool transparentBackground = false;  // colour index 0 left to the terminal's background
   std::uint32_t imageId = 0;           // a name the terminal keeps it under (0: none)
-  int columns = 0;                     // the cells it covers
-  int rows = 0;
 };
 
 // What a mode that draws pixels does with them.
@@ -110,7 +108,7 @@ inline constexpr std::array<ModeFacts, 6> TerminalModes = {{
          PixelProtocol{.encode = [](const PixelImage& image) -> platform::Result<std::string> {
                          const auto png = PngOf(image);
                          if (!png) return platform::Error{png.error()};
-                         return InlineImage(*png, image.columns, image.rows);
+                         return InlineImage(*png, image.pixels.width, image.pixels.height);
                        },
                        .rowsFor = CellsFor,
                        .remove = NothingToRemove},
@@ -118,7 +116,8 @@ inline constexpr std::array<ModeFacts, 6> TerminalModes = {{
      .plainText = false,
      .offered =
          [](const TerminalEnvironment& environment, const ProbeReplies& replies) {
-           return ShowsInlineImages(environment.termProgram, environment.lcTerminal, replies.name);
+           return ShowsInlineImages(environment.termProgram, environment.lcTerminal, replies.name,
+                                    replies.sixel);
          }},
     {.mode = TerminalMode::Sixel,
      .name = "sixel",

@@ -155,9 +155,7 @@ platform::Result<TerminalPicture> PictureFor(const Capabilities& capabilities,
       protocol.encode({.pixels = same ? framebuffer : resized,
                        .palette = palette,
                        .transparentBackground = transparentBackground,
-                       .imageId = imageId,
-                       .columns = picture.columns,
-                       .rows = picture.rows});
+                       .imageId = imageId});
   if (!bytes) return platform::Error{bytes.error()};
   picture.bytes = capabilities.passthrough == Passthrough::On ? sequences::TmuxPassthrough(*bytes)
                                                               : std::move(*bytes);
