@@ -138,6 +138,16 @@ TEST(ExportTest, FileStandardOutputAndTheInstalledFontAreTheSame) {
   EXPECT_EQ(read(path), font);
   EXPECT_EQ(test::RunTool({"export", "-o", "-"}).out, font);
   EXPECT_EQ(read(VARNOK52_BDF_FONT), font);
+  // Without --format, the file name's extension says the format; a variant ("ramp-ttf") is
+  // only ever asked for by name.
+  for (const std::string format : {"bdf", "pcf", "otb", "ttf", "woff2", "flf", "tlf"}) {
+    const std::string named = directory.path() + "/named." + format;
+    ASSERT_EQ(test::RunTool({"export", "-o", named}).exitStatus, 0) << format;
+    EXPECT_EQ(read(named), test::RunTool({"export", "--format", format}).out) << format;
+  }
+  const std::string upper = directory.path() + "/UPPER.TTF";
+  ASSERT_EQ(test::RunTool({"export", "-o", upper}).exitStatus, 0);
+  EXPECT_EQ(read(upper), test::RunTool({"export", "--format", "ttf"}).out);
 }
 
 }  // namespace

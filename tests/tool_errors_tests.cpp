@@ -183,6 +183,10 @@ TEST(ToolErrorTest, EachIsOneLineWithTheRightStatusAndLeavesNoFile) {
       {{"export", "--format"},
        2,
        "--format: expected bdf, pcf, otb, ttf, woff2, flf, tlf, ramp-ttf or ramp-woff2"},
+      {{"export", "-o", "OUT.txt"},
+       2,
+       "OUT.txt: unknown extension .txt (the formats are .bdf, .pcf, .otb, .ttf, .woff2, .flf or "
+       ".tlf, or give --format)"},
       // sheet
       {{"sheet", "extra", "-o", "OUT"}, 2, "sheet: unexpected argument \"extra\" (it takes none)"},
       {{"sheet", "-o", ""}, 2, "-o: expected " + file + ", got \"\""},

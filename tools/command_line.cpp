@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <limits>
@@ -133,6 +135,23 @@ std::string ChoiceList(const std::vector<std::string>& names) {
     joined += names[i];
   }
   return joined;
+}
+
+std::optional<std::size_t> ExtensionIn(const std::string& path,
+                                       const std::vector<std::string>& extensions) {
+  const std::string_view name = std::string_view(path).substr(path.rfind('/') + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+  std::string extension(name.substr(dot));
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const auto found = std::find(extensions.begin(), extensions.end(), extension);
+  if (found != extensions.end()) return static_cast<std::size_t>(found - extensions.begin());
+  std::vector<std::string> known;  // each once: formats may share one
+  for (const std::string& each : extensions) {
+    if (std::find(known.begin(), known.end(), each) == known.end()) known.push_back(each);
+  }
+  throw UsageError(path + ": unknown extension " + std::string(name.substr(dot)) +
+                   " (the formats are " + ChoiceList(known) + ", or give --format)");
 }
 
 void RefuseTerminal(const std::string& path, std::string_view what) {

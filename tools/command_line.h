@@ -125,6 +125,12 @@ ValueKind<T> ChoiceValue(std::vector<std::pair<std::string, T>> choices, std::st
           {.words = std::move(names), .files = false}};  // braces: evaluated in order
 }
 
+// Which of `extensions` (".png"; the first of equal ones) the file name of `path` ends in, in any
+// case; nothing for a name without an extension ("-", "/dev/stdout", "out", ".hidden"). A
+// UsageError for another one, whose file needs --format to say what to write.
+std::optional<std::size_t> ExtensionIn(const std::string& path,
+                                       const std::vector<std::string>& extensions);
+
 // A UsageError when `path` ("-": standard output) would put the binary `what` ("PNG", "ttf
 // font") on a terminal, whatever name leads there: it would show as control bytes.
 void RefuseTerminal(const std::string& path, std::string_view what);

@@ -23,7 +23,8 @@ std::string FormatHelp() {
   for (const FontFile& file : FontFiles) {
     formats.push_back(std::string(file.format) + " (" + std::string(file.description) + ")");
   }
-  return "Font format: " + ChoiceList(formats) + ".";
+  return "Font format: " + ChoiceList(formats) +
+         ". Without it, the format -o's file name ends in (.ttf), else bdf.";
 }
 
 }  // namespace
@@ -53,8 +54,22 @@ Command ExportCommand() {
   };
 }
 
+namespace {
+
+// The format -o's file name names (".ttf"), BDF for a name without an extension. A variant
+// ("ramp-ttf") has its kind's extension, which names the plain format, listed first.
+const FontFile& FormatOfName(const std::string& path) {
+  std::vector<std::string> extensions;
+  for (const FontFile& file : FontFiles) {
+    extensions.push_back("." + std::string(file.format.substr(file.format.rfind('-') + 1)));
+  }
+  return FontFiles[ExtensionIn(path, extensions).value_or(0)];
+}
+
+}  // namespace
+
 void Export(const ExportArguments& arguments) {
-  const FontFile& file = *arguments.file;
+  const FontFile& file = arguments.file ? *arguments.file : FormatOfName(arguments.output);
   if (file.binary) RefuseTerminal(arguments.output, std::string(file.format) + " font");
   WriteOutput(arguments.output, file.bytes);
 }

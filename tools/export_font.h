@@ -10,7 +10,7 @@
 namespace tools {
 
 struct ExportArguments {
-  const FontFile* file = &FontFiles[0];  // BDF
+  const FontFile* file = nullptr;  // none: the one -o's extension names, else BDF
   std::string output = "-";
 };
 

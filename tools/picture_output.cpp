@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cctype>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -28,24 +27,6 @@ constexpr FormatName FormatNames[] = {
     {Format::Ansi, "ansi", ".ans"},
     {Format::Svg, "svg", ".svg"},
 };
-
-// The format `path`'s extension names, in any case; nothing for a name without one ("-",
-// "/dev/stdout", "out", ".hidden"). A UsageError for an extension no format has, unless --format
-// says what to write.
-std::optional<Format> FormatOfName(const std::string& path) {
-  const std::string_view name = std::string_view(path).substr(path.rfind('/') + 1);
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return std::nullopt;
-  std::string extension(name.substr(dot));
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  std::vector<std::string> known;
-  for (const FormatName& format : FormatNames) {
-    if (format.extension == extension) return format.format;
-    known.emplace_back(format.extension);
-  }
-  throw UsageError(path + ": unknown extension " + std::string(name.substr(dot)) +
-                   " (the formats are " + ChoiceList(known) + ", or give --format)");
-}
 
 // The picture in `format` to `path`: text art and SVG made while they are written, so memory
 // stays near the picture's own size however long the output is.
@@ -81,7 +62,11 @@ Option FormatOption(const std::string& what, std::function<void(Format)> store) 
 
 PictureOutput::PictureOutput(const std::optional<std::string>& output, std::optional<Format> format)
     : output_(output), format_(format) {
-  if (!format_ && output_) format_ = FormatOfName(*output_);
+  if (!format_ && output_) {
+    std::vector<std::string> extensions;
+    for (const FormatName& name : FormatNames) extensions.emplace_back(name.extension);
+    if (const auto named = ExtensionIn(*output_, extensions)) format_ = FormatNames[*named].format;
+  }
   shownOnTerminal_ = !output_ && !format_ && isatty(STDOUT_FILENO);
   // A PNG is never sent to a terminal.
   if (!shownOnTerminal_ && chosen() == Format::Png) RefuseTerminal(output_.value_or("-"), "PNG");
