@@ -22,7 +22,8 @@ work=$(mktemp -d)
 installed=
 apt_get() { apt-get -o DPkg::Lock::Timeout=300 -y -q "$@"; }
 # A failure while the packages are installed purges them: the machine is left as it was.
-trap '[ -z "$installed" ] || apt_get purge fonts-varnok52 varnok52 >/dev/null 2>&1; rm -rf "$work"' EXIT
+trap '[ -z "$installed" ] || { apt_get purge fonts-varnok52 varnok52 >/dev/null 2>&1 &&
+  rm -f "$marker"; }; rm -rf "$work"' EXIT
 fail() {
   echo "FAIL: $*" >&2
   exit 1
@@ -244,6 +245,13 @@ unshare -m sh -c 'mount -t tmpfs tmpfs /usr/share/fonts/X11 && sh "$1" purge' sh
 # purge would take away what this one checks.
 exec 9>/tmp/varnok52-package-test.lock
 flock -w 900 9 || fail "another run's package test holds /tmp/varnok52-package-test.lock"
+# What an earlier run installed and could not purge (killed by a timeout) is purged first; an
+# install of anyone else's is left alone.
+marker=/var/tmp/varnok52-package-test.installed
+if [ -e "$marker" ]; then
+  apt_get purge fonts-varnok52 varnok52 >/dev/null 2>&1 || fail "cannot purge an earlier run's packages"
+  rm -f "$marker"
+fi
 for package in fonts-varnok52 varnok52; do
   case $(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null) in
     "" | not-installed) ;;
@@ -261,6 +269,7 @@ snapshot() { # what the packages' paths and the X11 folder's index hold
 }
 snapshot >before
 installed=yes
+: >"$marker"
 apt_get install "$fonts_deb" "$deb" >install.log 2>&1 ||
   { cat install.log >&2; fail "apt-get cannot install the packages"; }
 listed=$(fc-list --format '%{family}|%{file}\n' | grep varnok52 | sort)
@@ -276,6 +285,7 @@ figlet -f varnok52 HI >/dev/null && toilet -f varnok52 HI >/dev/null ||
 apt_get purge fonts-varnok52 varnok52 >purge.log 2>&1 ||
   { cat purge.log >&2; fail "apt-get cannot purge the packages"; }
 installed=
+rm -f "$marker"
 ! grep -i "warn\|error\|update-fonts-dir" purge.log || fail "purging the packages is not quiet"
 snapshot >after
 diff before after >left || fail "the purged packages leave behind (> left, < taken away):
