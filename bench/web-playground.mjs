@@ -1,0 +1,63 @@
+#!/usr/bin/env node
+// What a keystroke in the font playground's text costs the page, beside its floor measured in the
+// same page: the renderer's own draw of the same text (the wasm call alone). A keystroke's cost
+// is the script time of the input event and of the frame work it leads to: the event dispatched
+// and, after the next animation frame, the page's own `varnok52-render` measures begun after it.
+// Usage: node bench/web-playground.mjs [PAGE_DIR [RUNS [TEXT_BYTES]]]
+//   (defaults: build/web, 100, 2048; build the page with `--target web` first)
+import { serveFolder } from '../scripts/serve-web.mjs';
+import { launchChromium, openDemo } from '../tests/web/harness.mjs';
+
+const [pageDir = 'build/web', runsText = '100', bytesText = '2048'] = process.argv.slice(2);
+const runs = Number(runsText);
+const line = 'The quick brown fox jumps over the lazy dog\n';
+const text = line.repeat(Math.ceil(Number(bytesText) / line.length)).slice(0, Number(bytesText));
+
+const median = (times) => [...times].sort((a, b) => a - b)[Math.floor(times.length / 2)];
+
+const browser = await launchChromium();
+const { server, url } = await serveFolder(pageDir);
+try {
+  const run = await openDemo(browser, `${url}font.html`, { viewport: { width: 1366, height: 768 } });
+  await run.page.waitForFunction(() => document.body.dataset.ready === 'true');
+  const { keystrokes, draws } = await run.page.evaluate(async ({ text, runs }) => {
+    const field = document.getElementById('text');
+    const nextFrame = () => new Promise((resolve) => {
+      requestAnimationFrame(() => setTimeout(resolve, 0));
+    });
+    // The floor: the same text, already in the module's memory, drawn with the page's defaults.
+    const bytes = new TextEncoder().encode(text);
+    const address = Module._malloc(bytes.length);
+    Module.HEAPU8.set(bytes, address);
+    const drawOnce = () => {
+      const start = performance.now();
+      Module._PlaygroundDraw(address, bytes.length, 15, 1, 5, 1, 0, 0xffffff, 0);
+      return performance.now() - start;
+    };
+    const keystrokes = [];
+    const draws = [];
+    for (let i = 0; i < runs; ++i) {
+      performance.clearMeasures();
+      const start = performance.now();
+      field.value = text.slice(0, text.length - 1 - (i % 2));  // one character typed or deleted
+      field.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertText' }));
+      const dispatched = performance.now();
+      await nextFrame();
+      const frameWork = performance.getEntriesByName('varnok52-render', 'measure')
+        .filter((entry) => entry.startTime >= dispatched)
+        .reduce((sum, entry) => sum + entry.duration, 0);
+      keystrokes.push(dispatched - start + frameWork);
+      draws.push(drawOnce());
+    }
+    Module._free(address);
+    return { keystrokes, draws };
+  }, { text, runs });
+  await run.close();
+  const [key, draw] = [median(keystrokes), median(draws)];
+  console.log(`keystroke in a ${text.length}-byte text: median ${key.toFixed(2)} ms (${runs} runs)`);
+  console.log(`floor: the renderer's draw alone:   median ${draw.toFixed(2)} ms`);
+  console.log(`keystroke / draw ${(key / draw).toFixed(2)}x`);
+} finally {
+  await browser.close();
+  server.close();
+}
