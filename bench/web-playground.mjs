@@ -1,8 +1,10 @@
 #!/usr/bin/env node
 // What a keystroke in the font playground's text costs the page, beside its floor measured in the
-// same page: the renderer's own draw of the same text (the wasm call alone). A keystroke's cost
+// same page: the renderer's own draw of the same text (the wasm call alone, the quickest the page
+// made for that keystroke). A keystroke's cost
 // is the script time of the input event and of the frame work it leads to: the event dispatched
-// and, after the next animation frame, the page's own `varnok52-render` measures begun after it.
+// (after the field's value is set, the browser's own part of typing) and, after the next
+// animation frame, the page's own `varnok52-render` measures begun after it.
 // Usage: node bench/web-playground.mjs [PAGE_DIR [RUNS [TEXT_BYTES]]]
 //   (defaults: build/web, 100, 2048; build the page with `--target web` first)
 import { serveFolder } from '../scripts/serve-web.mjs';
@@ -25,21 +27,21 @@ try {
     const nextFrame = () => new Promise((resolve) => {
       requestAnimationFrame(() => setTimeout(resolve, 0));
     });
-    // The floor: the same text, already in the module's memory, drawn with the page's defaults.
-    const bytes = new TextEncoder().encode(text);
-    const address = Module._malloc(bytes.length);
-    Module.HEAPU8.set(bytes, address);
-    const drawOnce = () => {
+    // The floor: each call of the renderer the page makes, timed as it is made.
+    const calls = [];
+    const drawn = Module._PlaygroundDraw;
+    Module._PlaygroundDraw = (...values) => {
       const start = performance.now();
-      Module._PlaygroundDraw(address, bytes.length, 15, 1, 5, 1, 0, 0xffffff, 0);
-      return performance.now() - start;
+      const result = drawn(...values);
+      calls.push(performance.now() - start);
+      return result;
     };
     const keystrokes = [];
     const draws = [];
     for (let i = 0; i < runs; ++i) {
       performance.clearMeasures();
-      const start = performance.now();
       field.value = text.slice(0, text.length - 1 - (i % 2));  // one character typed or deleted
+      const start = performance.now();
       field.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertText' }));
       const dispatched = performance.now();
       await nextFrame();
@@ -47,9 +49,8 @@ try {
         .filter((entry) => entry.startTime >= dispatched)
         .reduce((sum, entry) => sum + entry.duration, 0);
       keystrokes.push(dispatched - start + frameWork);
-      draws.push(drawOnce());
+      draws.push(Math.min(...calls.splice(0)));
     }
-    Module._free(address);
     return { keystrokes, draws };
   }, { text, runs });
   await run.close();

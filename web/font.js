@@ -1,6 +1,6 @@
 // The font playground: the options in the form and the URL, the picture drawn by the renderer
-// compiled to WebAssembly (web/font_playground.cpp) on every change, the glyphs, the waterfall,
-// the link and the downloads.
+// compiled to WebAssembly (web/font_playground.cpp) once an animation frame however fast the
+// changes come, the glyphs, the specimen set in the web fonts, the link and the downloads.
 'use strict';
 
 var Module = (() => {
@@ -14,6 +14,8 @@ var Module = (() => {
     palette: document.getElementById('palette'),
     ink: document.getElementById('ink'),
     background: document.getElementById('background'),
+    width: document.getElementById('width'),
+    align: document.getElementById('align'),
   };
   const defaults = {
     text: 'VARNOK52\nThe quick brown fox\njumps over the lazy dog',
@@ -23,17 +25,26 @@ var Module = (() => {
     scale: '3',  // the most; narrower screens get the largest that fits, unless one is chosen
     palette: 'grey',
     ink: '#ffffff',
-    background: 'black',
+    background: 'opaque',
+    width: '',
+    align: 'left',
   };
   const numbers = {
     colour: [-32768, 32767],
     spacing: [-32768, 32767],
     'line-gap': [-32768, 32767],
-    scale: [1, 16],
+    scale: [1, 16],  // the tops are the renderer's (PlaygroundNeed), set once it runs
+    width: [1, 131072],
   };
+  // Fields that may be left empty, with what that means for the renderer.
+  const optional = { width: 0 };
   // A link longer than a few kilobytes may not load (servers cap a request's first line), so a
   // text longer than this, in UTF-8 bytes, stays out of it.
   const LinkTextLimit = 4096;
+  const encoder = new TextEncoder();
+  // The most characters the text keeps (the field's maxlength): far past the largest picture, and
+  // short enough that neither a paste nor a link makes the page wait.
+  const TextLimit = fields.text.maxLength;
   const canvas = document.getElementById('rendered');
   const region = document.getElementById('picture');
   const status = document.getElementById('status');
@@ -43,30 +54,60 @@ var Module = (() => {
     document.getElementById('download-svg')];
   // The fields the user has set, through the URL or the form; the others follow the defaults.
   const chosenFields = new Set();
+  const specimen = varnok52Specimen;
+
+  // Older links name the opaque background "black", as the page once did.
+  const oldValues = { background: { black: 'opaque' } };
 
   function readUrl() {
     const query = new URLSearchParams(location.search);
     for (const [name, field] of Object.entries(fields)) {
       if (query.has(name)) chosenFields.add(name);
-      field.value = query.get(name) ?? defaults[name];
+      let value = query.get(name) ?? defaults[name];
+      if (name === 'text' && value.length > TextLimit) {
+        value = value.slice(0, TextLimit);
+        textTrimmed = true;
+      }
+      field.value = oldValues[name]?.[value] ?? value;
     }
   }
 
   // The URL holds every field the user set, so that a link shows the very picture; only a long
-  // text stays out, and the note next to "Copy link" says so.
+  // text stays out, and the note next to "Copy link" says so. Browsers take a while to change
+  // the address, so while the text changes it is written once a pause comes (or a copy asks).
+  const UrlPauseMs = 250;
+  let urlTimer = null;
+  function writeUrlSoon() {
+    clearTimeout(urlTimer);
+    urlTimer = setTimeout(writeUrl, UrlPauseMs);
+  }
+
+  // UTF-8 bytes, counted only where they might pass the limit.
+  const textTooLong = () => fields.text.value.length * 3 > LinkTextLimit &&
+    encoder.encode(fields.text.value).length > LinkTextLimit;
+
   function writeUrl() {
+    clearTimeout(urlTimer);
     const query = new URLSearchParams();
-    const textTooLong = new TextEncoder().encode(fields.text.value).length > LinkTextLimit;
+    const leftOut = textTooLong();
     for (const name of Object.keys(fields)) {
-      if (chosenFields.has(name) && !(name === 'text' && textTooLong)) {
+      if (chosenFields.has(name) && !(name === 'text' && leftOut)) {
         query.set(name, fields[name].value);
       }
     }
     history.replaceState(null, '', query.size ? `?${query}` : location.pathname);
-    linkNote.textContent = textTooLong
+  }
+
+  function showLinkNote() {
+    setText(linkNote, textTooLong()
       ? `The text is over ${LinkTextLimit / 1024} KB, too long for a link: the link holds ` +
         'the other settings, not the text.'
-      : 'The link holds the text and every setting you changed.';
+      : 'The link holds the text and every setting you changed.');
+  }
+
+  // Changes an element's text only when it is another, so that an unchanged message costs nothing.
+  function setText(element, text) {
+    if (element.textContent !== text) element.textContent = text;
   }
 
   // The options as numbers, or a one-line complaint about the first field that is not one.
@@ -74,6 +115,11 @@ var Module = (() => {
     const values = {};
     for (const [name, [low, high]] of Object.entries(numbers)) {
       const text = fields[name].value.trim();
+      if (text === '' && name in optional) {
+        fields[name].setAttribute('aria-invalid', 'false');
+        values[name] = optional[name];
+        continue;
+      }
       const value = Number(text);
       const valid = /^[+-]?\d+$/.test(text) && value >= low && value <= high;
       fields[name].setAttribute('aria-invalid', String(!valid));
@@ -92,8 +138,16 @@ var Module = (() => {
     };
   }
 
-  // The picture the renderer answers (see font_playground.cpp for the layout), copied out.
-  function answer(address) {
+  // The renderer's numbers for the last text: the canvas it needs, the most pixels on a side,
+  // the largest scale there is and the largest at which the text fits.
+  function need() {
+    const [width, height, most, maxScale, largest] =
+      new Int32Array(Module.HEAPU8.buffer, Module._PlaygroundNeed(), 5);
+    return { width, height, most, maxScale, largest };
+  }
+
+  // The picture for the PNG writer (see font_playground.cpp for the layout), copied out.
+  function indexedAnswer(address) {
     const heap = Module.HEAPU8;
     const view = new DataView(heap.buffer, address);
     const width = view.getUint32(0, true);
@@ -105,9 +159,8 @@ var Module = (() => {
 
   const pixels = (count) => count.toLocaleString('en-US');
 
-  // Why a text draws nothing, in the page's terms: the size it needs against the largest.
-  function tooLarge(scale) {
-    const [width, height, most] = new Int32Array(Module.HEAPU8.buffer, Module._PlaygroundNeed(), 3);
+  // Why a text draws nothing at `scale`, in the page's terms: the size it needs against the most.
+  function tooLarge(scale, { width, height, most, largest }) {
     const wide = width > most;
     const tall = height > most;
     if (wide || tall) {
@@ -115,40 +168,38 @@ var Module = (() => {
         `it needs ${pixels(width)} × ${pixels(height)} pixels, and a picture can be at most ` +
         `${pixels(most)} pixels wide and ${pixels(most)} tall.`;
     }
-    const fits = Math.floor(Math.sqrt((most * most) / (width * height)));
     return `At scale ${scale} the picture would be ${pixels(width * scale)} × ` +
       `${pixels(height * scale)} pixels, more in all than ${pixels(most)} × ${pixels(most)}: ` +
-      `scale ${fits} is the largest that fits.`;
+      `scale ${largest} is the largest that fits.`;
   }
 
-  // Draws with the renderer; the picture at scale 1, or an error.
-  function draw({ text, colour, spacing, 'line-gap': lineGap, scale, palette, ink, transparent }) {
-    const bytes = new TextEncoder().encode(text);
-    const address = Module._malloc(Math.max(1, bytes.length));
+  // Draws with the renderer at scale 1; the picture as an ImageData over the module's memory
+  // (valid until the next draw) and what the renderer says of the text, or an error.
+  function draw({ text, colour, spacing, 'line-gap': lineGap, palette, ink, transparent, width }) {
+    const capacity = 3 * text.length + 1;  // the most UTF-8 a JavaScript string can make
+    const address = Module._malloc(capacity);
     try {
-      Module.HEAPU8.set(bytes, address);
-      const result = Module._PlaygroundDraw(address, bytes.length, colour, spacing, lineGap,
-        scale, palette, ink, transparent);
-      if (!result) return { error: tooLarge(scale) };
-      return { picture: { ...answer(result), transparent } };
+      const { written } = encoder.encodeInto(text,
+        Module.HEAPU8.subarray(address, address + capacity));
+      const result = Module._PlaygroundDraw(address, written, colour, spacing, lineGap,
+        palette, ink, transparent, width);
+      const needed = need();
+      if (!result) return { error: tooLarge(1, needed), need: needed };
+      const heap = Module.HEAPU8;  // after the call: the memory may have grown
+      const [pictureWidth, pictureHeight] = new Uint32Array(heap.buffer, result, 2);
+      const rgba = new Uint8ClampedArray(heap.buffer, result + 8, pictureWidth * pictureHeight * 4);
+      return { picture: new ImageData(rgba, pictureWidth, pictureHeight), need: needed };
     } finally {
       Module._free(address);
     }
   }
 
-  function paint(target, { width, height, palette, indices, transparent }) {
-    target.width = width;
-    target.height = height;
-    const image = new ImageData(width, height);
-    const colours = new Uint32Array(16);  // red, green, blue, alpha in memory order
-    const colourBytes = new Uint8Array(colours.buffer);
-    for (let c = 0; c < 16; ++c) {
-      colourBytes.set([...palette.subarray(c * 3, c * 3 + 3), transparent && c === 0 ? 0 : 255],
-        c * 4);
+  function paint(target, picture) {
+    if (target.width !== picture.width || target.height !== picture.height) {
+      target.width = picture.width;
+      target.height = picture.height;
     }
-    const out = new Uint32Array(image.data.buffer);
-    for (let i = 0; i < indices.length; ++i) out[i] = colours[indices[i]];
-    target.getContext('2d').putImageData(image, 0, 0);
+    target.getContext('2d').putImageData(picture, 0, 0);
   }
 
   // CSS pixels per picture pixel at `scale`: the whole number of device pixels nearest to
@@ -158,32 +209,30 @@ var Module = (() => {
     return Math.max(1, Math.round(scale * ratio)) / ratio;
   }
 
-  function size(target, { width, height }, scale) {
-    target.style.width = `${width * cssPixels(scale)}px`;
-    target.style.height = `${height * cssPixels(scale)}px`;
-  }
-
   function show(target, picture, scale) {
     paint(target, picture);
-    size(target, picture, scale);
+    target.style.width = `${picture.width * cssPixels(scale)}px`;
+    target.style.height = `${picture.height * cssPixels(scale)}px`;
   }
 
-  // Another view of the picture `source` shows, copied pixel for pixel.
-  function showCopy(target, source, picture, scale) {
-    target.width = source.width;
-    target.height = source.height;
-    const context = target.getContext('2d');
-    context.imageSmoothingEnabled = false;
-    context.drawImage(source, 0, 0);
-    size(target, picture, scale);
-  }
+  // The picture's room across, kept as the region's size changes (a ResizeObserver reports it
+  // after layout), so that no keystroke makes the browser lay the page out to ask.
+  let room = null;
+  const roomWatch = new ResizeObserver(([entry]) => {
+    const width = entry.contentRect.width;
+    if (width === room) return;
+    room = width;
+    scheduleUpdate();
+  });
 
-  // The largest scale up to the default's that shows the picture whole across the region.
-  function fittingScale(picture) {
-    const style = getComputedStyle(region);
-    const room = region.clientWidth - parseFloat(style.paddingLeft) -
-      parseFloat(style.paddingRight);
-    let scale = Number(defaults.scale);
+  // The largest scale up to the default's that shows the picture whole across the region and
+  // that the renderer can draw.
+  function fittingScale(picture, largest) {
+    if (room === null) {
+      const style = getComputedStyle(region);
+      room = region.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    }
+    let scale = Math.min(Number(defaults.scale), largest);
     while (scale > 1 && picture.width * cssPixels(scale) > room) --scale;
     return scale;
   }
@@ -216,40 +265,77 @@ var Module = (() => {
     if (colours === glyphColours) return;
     glyphColours = colours;
     for (const { character, image } of glyphCells) {
-      show(image, draw({ ...chosen, text: character, spacing: 0, scale: 1 }).picture, 3);
+      show(image, draw({ ...chosen, text: character, spacing: 0, width: 0 }).picture, 3);
     }
   }
 
-  const waterfallScales = [1, 2, 3, 4];
-  const waterfall = waterfallScales.map((scale) => {
-    const image = document.createElement('canvas');
-    image.setAttribute('role', 'img');
-    image.setAttribute('aria-label', `The text at ${scale}×`);
-    document.getElementById('waterfall').append(image);
-    return image;
-  });
+  // The characters the font draws nothing for, named as `varnok52 render` names them; those
+  // that print nothing visible by their code point.
+  function skippedNote() {
+    const skipped = Module.UTF8ToString(Module._PlaygroundSkipped()).split('\n').slice(0, -1);
+    if (skipped.length === 0) return '';
+    const name = (character) => (/^[\p{L}\p{N}\p{P}\p{S}]$/u.test(character)
+      ? `'${character}'` : codePoint(character));
+    return `No glyph for ${skipped.map(name).join(' ')} (skipped).`;
+  }
 
-  function update(event) {
-    performance.mark('varnok52-render-start');
+  let textTrimmed = false;
+  const notes = document.getElementById('notes');
+
+  // One update an animation frame, however many changes came since the last.
+  let updateAsked = false;
+  function scheduleUpdate(event) {
     if (event?.target?.name in fields) chosenFields.add(event.target.name);
-    writeUrl();
-    copied.textContent = '';
-    const chosen = options();
-    if (!chosen.error && !chosenFields.has('scale')) {
-      const { picture } = draw({ ...chosen, scale: 1 });
-      if (picture) chosen.scale = fittingScale(picture);
-      fields.scale.value = String(chosen.scale);
+    if (event?.target === fields.text) {
+      textTrimmed = event.inputType?.startsWith('insert') && fields.text.value.length >= TextLimit;
     }
-    const { picture, error } = chosen.error ? chosen : draw(chosen);
-    status.textContent = error ?? '';
+    if (updateAsked) return;
+    updateAsked = true;
+    requestAnimationFrame(() => {
+      updateAsked = false;
+      update();
+    });
+  }
+
+  // A paste past the limit is cut before the browser inserts it: inserting megabytes into the
+  // field takes it seconds, even where maxlength then drops them.
+  function pasteWithin(event) {
+    const field = fields.text;
+    const pasted = event.clipboardData?.getData('text/plain') ?? '';
+    const room = TextLimit - field.value.length + field.selectionEnd - field.selectionStart;
+    if (pasted.length <= room) return;
+    event.preventDefault();
+    field.setRangeText(pasted.slice(0, Math.max(0, room)), field.selectionStart,
+      field.selectionEnd, 'end');
+    field.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertFromPaste' }));
+  }
+
+  function update() {
+    performance.mark('varnok52-render-start');
+    writeUrlSoon();
+    showLinkNote();
+    setText(copied, '');
+    const chosen = options();
+    let { picture, error, need: needed } = chosen.error ? chosen : draw(chosen);
+    if (picture) {
+      if (!chosenFields.has('scale')) {
+        chosen.scale = fittingScale(picture, needed.largest);
+        fields.scale.value = String(chosen.scale);
+      }
+      if (chosen.scale > needed.largest) error = tooLarge(chosen.scale, needed);
+    }
+    setText(status, error ?? '');
     document.body.classList.toggle('failed', Boolean(error));
     document.body.classList.toggle('transparent', fields.background.value === 'transparent');
     for (const button of pictureButtons) button.disabled = Boolean(error);
-    if (picture) {
-      show(canvas, picture, chosen.scale);
-      waterfall.forEach((image, i) => showCopy(image, canvas, picture, waterfallScales[i]));
-    }
+    if (picture && !error) show(canvas, picture, chosen.scale);
+    setText(notes, [
+      textTrimmed ? `The text keeps its first ${pixels(TextLimit)} characters; the rest was ` +
+        'left out.' : '',
+      chosen.error ? '' : skippedNote(),
+    ].filter(Boolean).join(' '));
     if (!chosen.error) showGlyphs(chosen);  // the glyphs do not depend on the text
+    specimen.show(fields.text.value);
     performance.measure('varnok52-render', 'varnok52-render-start');
   }
 
@@ -261,22 +347,31 @@ var Module = (() => {
     setTimeout(() => URL.revokeObjectURL(link.href), 0);
   }
 
-  // The downloads draw what is shown once more, so that they never lag behind the form.
-  function downloadPng() {
+  // The downloads draw what is shown once more, so that they never lag behind the form: the
+  // options, or null when there is nothing to save.
+  function drawnAgain() {
     const chosen = options();
-    if (chosen.error || draw(chosen).error) return;
-    save(varnok52PalettePng.encode(answer(Module._PlaygroundScaled()), chosen.transparent),
-      'varnok52.png');
+    if (chosen.error) return null;
+    const { picture, need: needed } = draw(chosen);
+    return picture && chosen.scale <= needed.largest ? chosen : null;
+  }
+
+  function downloadPng() {
+    const chosen = drawnAgain();
+    if (!chosen) return;
+    save(varnok52PalettePng.encode(indexedAnswer(Module._PlaygroundScaled(chosen.scale)),
+      chosen.transparent), 'varnok52.png');
   }
 
   function downloadSvg() {
-    const chosen = options();
-    if (chosen.error || draw(chosen).error) return;
-    save(new Blob([Module.UTF8ToString(Module._PlaygroundSvg())], { type: 'image/svg+xml' }),
-      'varnok52.svg');
+    const chosen = drawnAgain();
+    if (!chosen) return;
+    save(new Blob([Module.UTF8ToString(Module._PlaygroundSvg(chosen.scale))],
+      { type: 'image/svg+xml' }), 'varnok52.svg');
   }
 
   async function copyLink() {
+    writeUrl();
     try {
       await navigator.clipboard.writeText(location.href);
       copied.textContent = 'Link copied';
@@ -288,17 +383,14 @@ var Module = (() => {
 
   // Headings in the font: the WOFF2 when the build made one, else pictures from the renderer at
   // a whole scale, the text kept for screen readers.
-  async function showHeadings() {
-    const headings = document.querySelectorAll('.in-font');
-    try {
-      const face = new FontFace('VARNOK52', 'url(varnok52.woff2)');
-      document.fonts.add(await face.load());
+  function showHeadings(hasFont) {
+    if (hasFont) {
       document.documentElement.classList.add('has-font-file');
       return;
-    } catch {}
-    for (const heading of headings) {
+    }
+    for (const heading of document.querySelectorAll('.in-font')) {
       const { picture } = draw({ text: heading.dataset.text, colour: 1001, spacing: 1,
-        'line-gap': 5, scale: 1, palette: 0, ink: 0xffffff, transparent: 0 });
+        'line-gap': 5, palette: 0, ink: 0xffffff, transparent: 0, width: 0 });
       const image = document.createElement('canvas');
       image.setAttribute('aria-hidden', 'true');
       paint(image, picture);
@@ -309,41 +401,55 @@ var Module = (() => {
     }
   }
 
-  // The font files web/font-files.txt lists, those the build exported; one line a format.
+  // The font files web/font-files.txt lists (`format file words`), those the build exported, one
+  // link each; resolves to the files offered by format.
   async function offerFontFiles() {
     const list = document.getElementById('font-files');
     const response = await fetch('font-files.txt');
-    if (!response.ok) return;
+    if (!response.ok) return {};
     const formats = (await response.text()).split('\n')
-      .map((line) => line.match(/^([a-z0-9]+) (.+)$/)).filter(Boolean);
-    const offered = await Promise.all(formats.map(async ([, format, words]) => {
-      const file = `varnok52.${format}`;
+      .map((line) => line.match(/^([a-z0-9-]+) (\S+) (.+)$/)).filter(Boolean);
+    const offered = await Promise.all(formats.map(async ([, format, file, words]) => {
       const found = await fetch(file, { method: 'HEAD' }).then((head) => head.ok, () => false);
-      if (!found) return null;
-      const link = Object.assign(document.createElement('a'),
-        { className: 'font-file', href: file, download: file, textContent: words });
+      return found && { format, file, words };
+    }));
+    const files = offered.filter(Boolean);
+    list.replaceChildren(...files.map(({ file, words }) => {
       const item = document.createElement('li');
-      item.append(link);
+      item.append(Object.assign(document.createElement('a'),
+        { className: 'font-file', href: file, download: file, textContent: words }));
       return item;
     }));
-    list.replaceChildren(...offered.filter(Boolean));
+    return Object.fromEntries(files.map(({ format, file }) => [format, file]));
   }
 
   readUrl();
-  const fontFilesOffered = offerFontFiles().catch(() => {});
+  const fontFilesOffered = offerFontFiles().catch(() => ({}));
 
   return {
     thisProgram: 'varnok52-font',
     printErr: (text) => { status.textContent = text; },
     onRuntimeInitialized() {
-      form.addEventListener('input', update);
-      addEventListener('resize', () => update());  // zooming changes the device pixels per CSS pixel
+      // The limits are the renderer's.
+      const { most, maxScale } = need();
+      numbers.scale[1] = maxScale;
+      numbers.width[1] = most * maxScale;
+      fields.scale.max = String(maxScale);
+      fields.width.max = String(most * maxScale);
+      form.addEventListener('input', scheduleUpdate);
+      fields.text.addEventListener('paste', pasteWithin);
+      // Zooming changes the device pixels per CSS pixel.
+      addEventListener('resize', () => scheduleUpdate());
       form.addEventListener('submit', (event) => event.preventDefault());
+      addEventListener('pagehide', writeUrl);
       pictureButtons[0].addEventListener('click', downloadPng);
       pictureButtons[1].addEventListener('click', downloadSvg);
       document.getElementById('copy-link').addEventListener('click', copyLink);
       update();
-      Promise.all([showHeadings(), fontFilesOffered]).then(() => {
+      roomWatch.observe(region);
+      fontFilesOffered.then(async (files) => {
+        showHeadings(await specimen.load(files));
+        if (files.ttf) await specimen.describe(files.ttf);
         document.body.dataset.ready = 'true';
       });
     },

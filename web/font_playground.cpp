@@ -3,23 +3,28 @@
 // `render`'s own (tools/text_picture), so the page shows and saves what the tool writes.
 #include <emscripten.h>
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tools/text_formats.h"
+#include "tools/text_layout.h"
 #include "tools/text_picture.h"
 
 namespace {
 
-// The last drawing and the last answer handed to the page (valid until the next call).
+// The last drawing and the last answers handed to the page (valid until the next call).
 struct Playground {
   std::optional<tools::TextPicture> picture;
   tools::CanvasSize need;  // the canvas the last text needs, drawn or not
   std::vector<std::uint8_t> answer;
+  std::string text;  // the last text as drawn, wrapped
   std::string svg;
+  std::string skipped;
 };
 
 Playground& ThePlayground() {
@@ -35,8 +40,9 @@ void PutUint32(std::vector<std::uint8_t>& out, int value) {
 }
 
 // Width and height (32-bit, little-endian), the 16 colours as red, green, blue, then one colour
-// index per pixel, top row first.
-const std::uint8_t* Answer(const vga::Framebuffer& pixels, const vga::ScreenPalette& palette) {
+// index per pixel, top row first: what the page's PNG writer takes.
+const std::uint8_t* IndexedAnswer(const vga::Framebuffer& pixels,
+                                  const vga::ScreenPalette& palette) {
   std::vector<std::uint8_t>& out = ThePlayground().answer;
   out.clear();
   out.reserve(8 + 3 * palette.size() + pixels.pixels.size());
@@ -49,61 +55,115 @@ const std::uint8_t* Answer(const vga::Framebuffer& pixels, const vga::ScreenPale
   return out.data();
 }
 
+// Width and height as above, then red, green, blue and alpha per pixel: what the page's canvas
+// takes straight from this memory.
+const std::uint8_t* RgbaAnswer(const tools::TextPicture& picture) {
+  std::vector<std::uint8_t>& out = ThePlayground().answer;
+  const std::vector<std::uint8_t>& indices = picture.canvas.pixels;
+  // Resized without clearing, so that only a larger picture than the last costs a fill.
+  out.resize(8 + 4 * indices.size());
+  const std::array<std::uint32_t, 2> size{static_cast<std::uint32_t>(picture.canvas.width),
+                                          static_cast<std::uint32_t>(picture.canvas.height)};
+  std::memcpy(out.data(), size.data(), sizeof size);  // wasm is little-endian
+  std::array<std::array<std::uint8_t, 4>, 16> colours{};
+  for (std::size_t c = 0; c < colours.size(); ++c) {
+    const vga::Rgb8& colour = picture.palette[c];
+    const bool clear = c == 0 && picture.transparentBackground;
+    colours[c] = {colour.red, colour.green, colour.blue, static_cast<std::uint8_t>(clear ? 0 : 255)};
+  }
+  std::uint8_t* pixel = out.data() + 8;
+  for (const std::uint8_t index : indices) {
+    std::memcpy(pixel, colours[index].data(), 4);
+    pixel += 4;
+  }
+  return out.data();
+}
+
+// The largest scale up to MaxScale whose picture of `need` holds no more than MaxPicturePixels
+// (0 when even scale 1 does not).
+int LargestScale(tools::CanvasSize need) {
+  const long long pixels = static_cast<long long>(need.width) * need.height;
+  int scale = tools::MaxScale;
+  while (scale > 0 && pixels * scale * scale > tools::MaxPicturePixels) --scale;
+  return scale;
+}
+
 }  // namespace
 
 extern "C" {
 
-// Draws `length` bytes of UTF-8 `text` as `varnok52 render` does with these options (palette 0
-// grey, 1 vga; ink as 0xRRGGBB; transparent 1 for a transparent background) and answers the
-// picture at scale 1, or null when it is too large (PlaygroundNeed tells by how much). Every
-// value must already lie in its range: 16-bit for colour, spacing and line gap, scale 1 to 16.
+// Draws `length` bytes of UTF-8 `text` at scale 1 as `varnok52 render` does with these options
+// (palette 0 grey, 1 vga; ink as 0xRRGGBB; transparent 1 for a transparent background; width the
+// columns to wrap at, 0 for none) and answers the picture as RGBA, or null when it is too large
+// (PlaygroundNeed tells by how much). Every value must already lie in its range: 16-bit for
+// colour, spacing and line gap.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* PlaygroundDraw(const char* text, int length, int colour,
-                                                        int spacing, int lineGap, int scale,
-                                                        int palette, int ink, int transparent) {
+                                                        int spacing, int lineGap, int palette,
+                                                        int ink, int transparent, int width) {
   tools::TextOptions options;
   options.colour = static_cast<ColourCode>(colour);
   options.spacing = static_cast<std::int16_t>(spacing);
   options.lineGap = static_cast<std::int16_t>(lineGap);
-  options.scale = scale;
   options.palette = palette == 1 ? tools::Palette::Vga : tools::Palette::Grey;
   options.ink = vga::Rgb8{static_cast<std::uint8_t>(ink >> 16), static_cast<std::uint8_t>(ink >> 8),
                           static_cast<std::uint8_t>(ink)};
   options.transparentBackground = transparent == 1;
-  const std::string_view drawn(text, static_cast<std::size_t>(length));
   Playground& playground = ThePlayground();
+  playground.text.assign(text, static_cast<std::size_t>(length));
+  if (width > 0) {
+    playground.text = tools::WrapText(playground.text, width, options.at.x, options.spacing);
+  }
   // Without the tool's words: the page words its own from PlaygroundNeed.
-  platform::Result<tools::TextPicture> picture = tools::DrawTextPicture(drawn, options);
+  platform::Result<tools::TextPicture> picture = tools::DrawTextPicture(playground.text, options);
   playground.picture.reset();
-  if (picture) playground.picture = std::move(*picture);
-  playground.need = tools::TextExtent(drawn, options);
-  if (!playground.picture) return nullptr;
-  return Answer(playground.picture->canvas, playground.picture->palette);
+  if (!picture) {
+    playground.need = tools::TextExtent(playground.text, options);
+    return nullptr;
+  }
+  playground.picture = std::move(*picture);
+  playground.need = {playground.picture->canvas.width, playground.picture->canvas.height};
+  return RgbaAnswer(*playground.picture);
 }
 
-// The canvas the last text needs and the largest there is, as 32-bit numbers: width, height, and
-// the most pixels on a side (a scaled picture may hold as many pixels as the largest canvas).
+// The canvas the last text needs and the limits, as 32-bit numbers: width, height, the most
+// pixels on a side, the largest scale there is and the largest at which the last text fits.
 EMSCRIPTEN_KEEPALIVE const std::int32_t* PlaygroundNeed() {
-  static std::int32_t need[3];
+  static std::int32_t need[5];
   const Playground& playground = ThePlayground();
   need[0] = playground.need.width;
   need[1] = playground.need.height;
   need[2] = tools::MaxCanvasSide;
+  need[3] = tools::MaxScale;
+  need[4] = LargestScale(playground.need);
   return need;
 }
 
-// The last drawing as `varnok52 render --format svg` writes it, or null.
-EMSCRIPTEN_KEEPALIVE const char* PlaygroundSvg() {
+// The characters of the last text the font has no glyph for, each once, one a line.
+EMSCRIPTEN_KEEPALIVE const char* PlaygroundSkipped() {
+  Playground& playground = ThePlayground();
+  playground.skipped.clear();
+  for (const std::string& character : tools::CharactersWithoutGlyph(playground.text)) {
+    playground.skipped += character + '\n';
+  }
+  return playground.skipped.c_str();
+}
+
+// The last drawing at `scale` (1 to PlaygroundNeed's largest) as `varnok52 render --format svg`
+// writes it, or null.
+EMSCRIPTEN_KEEPALIVE const char* PlaygroundSvg(int scale) {
   Playground& playground = ThePlayground();
   if (!playground.picture) return nullptr;
+  playground.picture->scale = scale;
   playground.svg = tools::Svg(*playground.picture);
   return playground.svg.c_str();
 }
 
-// The last drawing at its scale, as the PNG holds it, in PlaygroundDraw's layout.
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* PlaygroundScaled() {
-  const Playground& playground = ThePlayground();
+// The last drawing at `scale` as the PNG holds it, in IndexedAnswer's layout, or null.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* PlaygroundScaled(int scale) {
+  Playground& playground = ThePlayground();
   if (!playground.picture) return nullptr;
-  return Answer(tools::ScaledPixels(*playground.picture), playground.picture->palette);
+  playground.picture->scale = scale;
+  return IndexedAnswer(tools::ScaledPixels(*playground.picture), playground.picture->palette);
 }
 
 }  // extern "C"

@@ -99,6 +99,13 @@ export function waitForFrame(page) {
     (mark) => performance.getEntriesByName(mark).length > 0, FirstFrameMark);
 }
 
+// Resolves once the page has drawn what changed before: the playground redraws once a frame.
+export function drawn(page) {
+  return page.evaluate(() => new Promise((resolve) => {
+    requestAnimationFrame(() => setTimeout(resolve, 0));
+  }));
+}
+
 // The run's end as the page shows it: exit status and console text.
 export async function waitForExit(page, timeout = 10000) {
   await page.waitForFunction(() => document.body.dataset.exitStatus !== undefined, null,

@@ -7,7 +7,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { axeCheck, canvasPixels, decodePng, demoSite, firstDifference } from './harness.mjs';
+import { axeCheck, canvasPixels, decodePng, demoSite, drawn, firstDifference } from './harness.mjs';
 
 const site = demoSite();
 const tool = process.env.VARNOK52_TOOL;
@@ -22,13 +22,15 @@ after(() => {
 });
 
 // What render writes for these options (`scale` overridden when given), as PNG or another format.
+// The page's wrap width is in pixels at scale 1, render's in pixels of the picture.
 let renders = 0;
 function render(options, { scale = options.scale, format = 'png' } = {}) {
   const file = path.join(folder, `render-${++renders}.${format}`);
   execFileSync(tool, ['render', '--quiet', '--colour', String(options.colour),
     '--spacing', String(options.spacing), '--line-gap', String(options.lineGap),
     '--scale', String(scale), '--palette', options.palette, '--ink', options.ink,
-    '--background', options.background === 'transparent' ? 'transparent' : 'opaque',
+    '--background', options.background,
+    ...(options.width ? ['--width', String(options.width * scale)] : []),
     '--format', format, '-o', file, '--', options.text]);
   return fs.readFileSync(file);
 }
@@ -38,8 +40,13 @@ function query(options) {
   return new URLSearchParams({
     text: options.text, colour: options.colour, spacing: options.spacing,
     'line-gap': options.lineGap, scale: options.scale, palette: options.palette,
-    ink: options.ink, background: options.background,
+    ink: options.ink, background: options.background, width: options.width,
   }).toString();
+}
+
+// Resolves once the address holds these options, as it does when typing pauses.
+function urlHolds(page, options) {
+  return page.waitForFunction((expected) => location.search === `?${expected}`, query(options));
 }
 
 async function openPlayground(search = '', viewport = { width: 1366, height: 768 }) {
@@ -55,7 +62,7 @@ function shownOptions(page) {
     return {
       text: value('text'), colour: Number(value('colour')), spacing: Number(value('spacing')),
       lineGap: Number(value('line-gap')), scale: Number(value('scale')), palette: value('palette'),
-      ink: value('ink'), background: value('background'),
+      ink: value('ink'), background: value('background'), width: value('width'),
     };
   });
 }
@@ -82,7 +89,7 @@ function idatChunks(png) {
 }
 
 const pangram = 'The quick brown fox jumps over the lazy dog 0123456789';
-const plain = { ink: '#ffffff', background: 'black' };
+const plain = { ink: '#ffffff', background: 'opaque', width: '' };
 const cases = [
   { text: 'Hello\nWorld 42', colour: 15, spacing: 1, lineGap: 5, scale: 1, palette: 'grey' },
   { text: 'Ramp down\nVARNOK52', colour: 1000, spacing: 2, lineGap: 0, scale: 3, palette: 'vga' },
@@ -97,11 +104,14 @@ const cases = [
     scale: 1, palette: 'vga' },
 ].map((options) => ({ ...options, ...plain })).concat([
   { text: 'Amber ink\nramp', colour: 1000, spacing: 1, lineGap: 5, scale: 2, palette: 'grey',
-    ink: '#ffb000', background: 'black' },
+    ink: '#ffb000', background: 'opaque', width: '' },
   { text: 'Glass', colour: 2000, spacing: 1, lineGap: 5, scale: 4, palette: 'grey',
-    ink: '#ffffff', background: 'transparent' },
+    ink: '#ffffff', background: 'transparent', width: '' },
   { text: 'Both 0\n1', colour: 1004, spacing: 2, lineGap: 1, scale: 2, palette: 'vga',
-    ink: '#40e0d0', background: 'transparent' },
+    ink: '#40e0d0', background: 'transparent', width: '' },
+  // Wrapped: at a space, a word wider than the width broken, the text's own line ends kept.
+  { text: `${pangram}\nW${'W'.repeat(20)} end`, colour: 1001, spacing: 1, lineGap: 5, scale: 2,
+    palette: 'grey', ink: '#ffffff', background: 'opaque', width: '150' },
 ]);
 
 // Its PNG's data spans several IDAT chunks.
@@ -142,11 +152,13 @@ test('what is typed and chosen goes into the URL; the URL brings it back', async
   await run.page.getByLabel('Spacing').fill('-2');
   await run.page.getByLabel('Line gap').fill('1');
   await run.page.getByLabel('Scale').fill('2');
-  await run.page.getByLabel('Palette').selectOption('vga');
+  await run.page.getByLabel('Palette', { exact: true }).selectOption('vga');
   await run.page.getByLabel('Ink colour').fill('#00ff80');
   await run.page.getByLabel('Background').selectOption('transparent');
+  await run.page.getByLabel('Wrap width').fill('60');
   const options = { text: 'Shared\nlink', colour: 1003, spacing: -2, lineGap: 1, scale: 2,
-    palette: 'vga', ink: '#00ff80', background: 'transparent' };
+    palette: 'vga', ink: '#00ff80', background: 'transparent', width: '60' };
+  await urlHolds(run.page, options);
   const search = new URL(run.page.url()).search.slice(1);
   assert.deepEqual(Object.fromEntries(new URLSearchParams(search)),
     Object.fromEntries(new URLSearchParams(query(options))));
@@ -169,23 +181,25 @@ test('a value out of range is named, and nothing is offered until it is mended',
     assert.ok(await run.page.isDisabled(button), `no ${button} to download`);
   }
   await run.page.getByLabel('Scale').fill('2');
+  await drawn(run.page);
   assert.equal(await run.page.locator('#status').textContent(), '');
   assert.ok(await run.page.isEnabled('#download-png'));
   assert.ok(await run.page.isEnabled('#download-svg'));
   await run.close();
 });
 
-test('typing 200 characters redraws on every keystroke', async (t) => {
+test('typing 200 characters: the picture keeps up, drawn once a frame at most', async (t) => {
   const run = await openPlayground(query({ ...cases[0], text: '' }));
   const text = Array(4).fill(pangram).join(' ').slice(0, 200);
   await run.page.evaluate(() => performance.clearMeasures('varnok52-render'));
   await run.page.getByLabel('Text', { exact: true }).pressSequentially(text);
+  await urlHolds(run.page, { ...cases[0], text });
   const times = await run.page.evaluate(() =>
     performance.getEntriesByName('varnok52-render').map((entry) => entry.duration));
-  assert.equal(times.length, 200, 'one drawing per keystroke');
+  assert.ok(times.length >= 1 && times.length <= 200, `${times.length} drawings`);
   const sorted = [...times].sort((a, b) => a - b);
-  t.diagnostic(`redraw per keystroke: median ${sorted[100].toFixed(2)} ms, ` +
-    `max ${sorted[199].toFixed(2)} ms (a frame is 16.7 ms)`);
+  t.diagnostic(`${times.length} drawings for 200 keystrokes: median ` +
+    `${sorted[sorted.length >> 1].toFixed(2)} ms, max ${sorted.at(-1).toFixed(2)} ms`);
   assert.equal(firstDifference(await canvasPixels(run.page, 'rendered'),
     decodePng(renderPng({ ...cases[0], text }, 1))), null);
   await run.close();
@@ -194,16 +208,15 @@ test('typing 200 characters redraws on every keystroke', async (t) => {
 // web/font-files.txt names every font file the page offers: each is there, as export makes it.
 test('every font file listed is offered, byte for byte what export writes', async () => {
   const listed = fs.readFileSync(new URL('../../web/font-files.txt', import.meta.url), 'utf8')
-    .split('\n').map((line) => line.match(/^([a-z0-9]+) (.+)$/)).filter(Boolean);
+    .split('\n').map((line) => line.match(/^([a-z0-9-]+) (\S+) (.+)$/)).filter(Boolean);
   assert.deepEqual(listed.map(([, format]) => format).slice(0, 5),
     ['bdf', 'pcf', 'otb', 'ttf', 'woff2'], 'every font file the build makes');
   const run = await openPlayground();
   const offered = await run.page.locator('a.font-file').evaluateAll((links) =>
     links.map((link) => [link.getAttribute('href'), link.textContent]));
-  assert.deepEqual(offered, listed.map(([, format, words]) => [`varnok52.${format}`, words]));
-  for (const [, format, words] of listed) {
-    const saved = await download(run.page, `a.font-file[href="varnok52.${format}"]`,
-      `varnok52.${format}`);
+  assert.deepEqual(offered, listed.map(([, , file, words]) => [file, words]));
+  for (const [, format, file, words] of listed) {
+    const saved = await download(run.page, `a.font-file[href="${file}"]`, file);
     const exported = execFileSync(tool, ['export', '--format', format], { maxBuffer: 1 << 26 });
     assert.ok(saved.equals(exported), `${words}: ${saved.length} bytes, export ${exported.length}`);
   }

@@ -1,6 +1,7 @@
 // The playground as a font specimen: its own words for a text too large, the default picture
-// on a phone, the link to what is shown, the glyph grid and the waterfall, each drawn by the
-// renderer as `varnok52 render` draws.
+// on a phone, the link to what is shown and the glyph grid, each drawn by the renderer as
+// `varnok52 render` draws; the tester and the waterfall set by the browser in the web font, the
+// @font-face rules offered, what the font says about itself.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -8,7 +9,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { axeCheck, canvasPixels, decodePng, demoSite, firstDifference } from './harness.mjs';
+import { axeCheck, canvasPixels, decodePng, demoSite, drawn, firstDifference } from './harness.mjs';
 
 const site = demoSite();
 const tool = process.env.VARNOK52_TOOL;
@@ -73,12 +74,16 @@ for (const [name, settings, message] of tooLarge) {
 test('the message follows the text as it is typed, and goes when it fits', async () => {
   const run = await openPlayground();
   const field = run.page.getByLabel('Text', { exact: true });
+  const status = async () => {
+    await drawn(run.page);
+    return run.page.locator('#status').textContent();
+  };
   await field.fill('W'.repeat(431));  // 8,189 pixels wide
-  assert.equal(await run.page.locator('#status').textContent(), '');
+  assert.equal(await status(), '');
   await field.fill('W'.repeat(431 * 2));
-  assert.match(await run.page.locator('#status').textContent(), /needs 16,378 × 15 pixels/);
+  assert.match(await status(), /needs 16,378 × 15 pixels/);
   await field.fill('W');
-  assert.equal(await run.page.locator('#status').textContent(), '');
+  assert.equal(await status(), '');
   await run.close();
 });
 
@@ -158,12 +163,16 @@ test('a text over 4 KB stays out of the link, and the note says so', async () =>
     field.value = value;
     field.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertFromPaste' }));
   }, text);
+  // The address is written once typing pauses.
+  const linked = (name) => run.page.waitForFunction((field) =>
+    new URLSearchParams(location.search).has(field), name).then(() =>
+    new URL(run.page.url()).searchParams);
   const long = Array(100).fill('The quick brown fox jumps').join('\n');  // 2,599 bytes
   await paste(long);
-  assert.equal(new URL(run.page.url()).searchParams.get('text'), long);
+  assert.equal((await linked('text')).get('text'), long);
   await paste(`${long}\n${long}`);
   await run.page.getByLabel('Spacing').fill('2');
-  const query = new URL(run.page.url()).searchParams;
+  const query = await linked('spacing');
   assert.deepEqual([query.has('text'), query.get('spacing')], [false, '2']);
   assert.equal(await run.page.locator('#link-note').textContent(),
     'The text is over 4 KB, too long for a link: the link holds the other settings, not ' +
@@ -203,21 +212,105 @@ test('the glyph grid shows every glyph with its code points, as render draws it'
   await run.close();
 });
 
-test('the waterfall shows the text at scales 1 to 4, as render draws it', async () => {
-  const text = 'Water\nfall 1234';
-  const run = await openPlayground(new URLSearchParams({ text, spacing: '2' }).toString());
-  const expected = rendered(text, ['--spacing', '2']);
-  const images = await run.page.locator('#waterfall canvas').all();
-  assert.equal(images.length, 4);
-  for (const [i, image] of images.entries()) {
-    assert.equal(await image.getAttribute('aria-label'), `The text at ${i + 1}×`);
-    await image.evaluate((element, name) => { element.id = name; }, `fall-${i}`);
-    assert.equal(firstDifference(await canvasPixels(run.page, `fall-${i}`), expected), null);
-    const box = await image.boundingBox();
-    assert.deepEqual([box.width, box.height], [expected.width * (i + 1), expected.height * (i + 1)]);
+// The ink of a picture as rows of '#' and '.', cropped to the lit pixels: a screenshot of text
+// the browser set and render's picture compare whatever lies around them.
+function ink({ width, height, rgba }) {
+  const lit = (x, y) => rgba[(y * width + x) * 4] > 127;
+  const xs = [];
+  const ys = [];
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      if (lit(x, y)) {
+        xs.push(x);
+        ys.push(y);
+      }
+    }
   }
+  const rows = [];
+  for (let y = Math.min(...ys); y <= Math.max(...ys); ++y) {
+    let row = '';
+    for (let x = Math.min(...xs); x <= Math.max(...xs); ++x) row += lit(x, y) ? '#' : '.';
+    rows.push(row);
+  }
+  return rows.join('\n');
+}
+
+// At 15 and 30 px the browser's glyphs are render's pixels, one or two device pixels each.
+test('the tester and the waterfall set the typed text in the font loaded from the WOFF2',
+  async () => {
+    const text = 'Waterfall 1234';
+    const run = await openPlayground(new URLSearchParams({ text }).toString());
+    await run.page.locator('#specimen').scrollIntoViewIfNeeded();
+    await drawn(run.page);
+    const lines = await run.page.locator('#waterfall .set-text').evaluateAll((elements) =>
+      elements.map((element) => [element.textContent, getComputedStyle(element).fontFamily,
+        getComputedStyle(element).fontSize]));
+    assert.deepEqual(lines, ['15px', '30px', '45px', '60px'].map((size) =>
+      [text, 'VARNOK52', size]));
+    const fetched = await run.page.evaluate(() => performance.getEntriesByType('resource')
+      .filter((entry) => entry.initiatorType === 'css').map((entry) => new URL(entry.name).pathname));
+    assert.deepEqual(fetched, ['/varnok52.woff2'], 'the font comes from the WOFF2');
+    const falls = run.page.locator('#waterfall .set-text');
+    for (const [i, scale] of [[0, 1], [1, 2]]) {
+      assert.equal(ink(decodePng(await falls.nth(i).screenshot())),
+        ink(rendered(text, ['--scale', String(scale)])), `${15 * scale} px`);
+    }
+    await run.page.getByLabel('Size in pixels').fill('45');
+    assert.equal(ink(decodePng(await run.page.locator('#tester').screenshot())),
+      ink(rendered(text, ['--scale', '3'])), 'the tester at 45 px');
+    assert.deepEqual(run.errors, []);
+    await run.close();
+  });
+
+// Each rule, copied into a page of its own beside the font file, makes the browser load it.
+test('each @font-face rule offered is one that loads its font', async () => {
+  const run = await openPlayground();
+  const rules = await run.page.locator('#snippets code').allTextContents();
   await run.close();
+  assert.ok(rules.length >= 1, 'a rule for the WOFF2');
+  for (const css of rules) {
+    const family = css.match(/font-family: "([^"]+)"/)[1];
+    const page = await site.open({
+      path: 'own-page.html',
+      prepare: (own) => own.route('**/own-page.html', (route) => route.fulfill({
+        contentType: 'text/html',
+        body: `<!doctype html><title>own</title><style>${css}</style>` +
+          `<p style="font: 15px '${family}'">HELLO</p>`,
+      })),
+    });
+    const found = await page.page.evaluate(async (name) => {
+      const [sheet] = document.styleSheets;
+      const faces = [...sheet.cssRules].filter((rule) => rule instanceof CSSFontFaceRule);
+      const loaded = await document.fonts.load(`15px "${name}"`);
+      return { faces: faces.length, loaded: loaded.map((face) => [face.family, face.status]) };
+    }, family);
+    assert.deepEqual(found, { faces: 1, loaded: [[family, 'loaded']] }, css);
+    await page.close();
+  }
 });
+
+test('the family, version, metrics and licence are on the page, as the font states them',
+  async () => {
+    const run = await openPlayground();
+    const facts = await run.page.locator('#font-facts').evaluate((list) => Object.fromEntries(
+      [...list.querySelectorAll('dt')].map((term) => [term.textContent,
+        term.nextElementSibling.textContent])));
+    const ttf = path.join(folder, 'font.ttf');
+    execFileSync(tool, ['export', '--format', 'ttf', '-o', ttf]);
+    const python = process.env.VARNOK52_PYTHON;
+    const [family, version, upem, ascender, descender, gap] = execFileSync(python, ['-c',
+      'import sys; from fontTools.ttLib import TTFont; f = TTFont(sys.argv[1]); ' +
+      'h = f["hhea"]; print(f["name"].getDebugName(1), f["name"].getDebugName(5), ' +
+      'f["head"].unitsPerEm, h.ascent, h.descent, h.lineGap, sep="\\n")', ttf],
+    { encoding: 'utf8' }).trim().split('\n');
+    assert.equal(facts.Family, family);
+    assert.equal(facts.Version, version);
+    assert.match(facts.Metrics, new RegExp(`^${upem} units per em, .*ascender ${ascender}, ` +
+      `descender ${descender}, line gap ${gap}`));
+    assert.match(facts.Licence, /MIT/);
+    assert.match(await run.page.locator('#licence-text').textContent(), /^MIT License/);
+    await run.close();
+  });
 
 test('axe finds nothing with a message, a confirmation and a long text\'s note', async () => {
   const run = await openPlayground(new URLSearchParams({ text: 'W'.repeat(5000) }).toString(), {
@@ -228,5 +321,24 @@ test('axe finds nothing with a message, a confirmation and a long text\'s note',
   await run.page.locator('#copied', { hasText: 'Link copied' }).waitFor();
   const { violations } = await axeCheck(run.page);
   assert.deepEqual(violations, []);
+  await run.close();
+});
+
+test('a 2 MB paste keeps the first 65,536 characters, and the page says so', async () => {
+  const run = await openPlayground('', {
+    prepare: (page) => page.context().grantPermissions(['clipboard-read', 'clipboard-write']),
+  });
+  const line = 'The quick brown fox jumps over the lazy dog\n';
+  const big = line.repeat(Math.ceil(2e6 / line.length)).slice(0, 2e6);
+  await run.page.evaluate((text) => navigator.clipboard.writeText(text), big);
+  await run.page.locator('#text').focus();
+  await run.page.keyboard.press('Control+A');
+  await run.page.keyboard.press('Control+V');
+  await drawn(run.page);
+  assert.equal(await run.page.locator('#text').inputValue(), big.slice(0, 65536));
+  assert.equal(await run.page.locator('#notes').textContent(),
+    'The text keeps its first 65,536 characters; the rest was left out.');
+  assert.match(await run.page.locator('#status').textContent(), /^The text is too tall/);
+  assert.deepEqual(run.errors, []);
   await run.close();
 });
