@@ -69,7 +69,8 @@ const std::uint8_t* RgbaAnswer(const tools::TextPicture& picture) {
   for (std::size_t c = 0; c < colours.size(); ++c) {
     const vga::Rgb8& colour = picture.palette[c];
     const bool clear = c == 0 && picture.transparentBackground;
-    colours[c] = {colour.red, colour.green, colour.blue, static_cast<std::uint8_t>(clear ? 0 : 255)};
+    colours[c] = {colour.red, colour.green, colour.blue,
+                  static_cast<std::uint8_t>(clear ? 0 : 255)};
   }
   std::uint8_t* pixel = out.data() + 8;
   for (const std::uint8_t index : indices) {
