@@ -235,6 +235,26 @@ function ink({ width, height, rgba }) {
   return rows.join('\n');
 }
 
+// The colours of a picture's lit pixels, row by row, cropped to them.
+function colours({ width, height, rgba }) {
+  const lit = (x, y) => rgba[(y * width + x) * 4] + rgba[(y * width + x) * 4 + 1] +
+    rgba[(y * width + x) * 4 + 2] > 0;
+  let [left, top, right, bottom] = [width, height, -1, -1];
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      if (lit(x, y)) [left, top, right, bottom] = [Math.min(left, x), Math.min(top, y),
+        Math.max(right, x), Math.max(bottom, y)];
+    }
+  }
+  const rows = [];
+  for (let y = top; y <= bottom; ++y) {
+    const row = [];
+    for (let x = left; x <= right; ++x) row.push(rgba.subarray((y * width + x) * 4, (y * width + x) * 4 + 3).join(','));
+    rows.push(row.join(' '));
+  }
+  return rows.join('\n');
+}
+
 // At 15 and 30 px the browser's glyphs are render's pixels, one or two device pixels each.
 test('the tester and the waterfall set the typed text in the font loaded from the WOFF2',
   async () => {
@@ -249,7 +269,7 @@ test('the tester and the waterfall set the typed text in the font loaded from th
       [text, 'VARNOK52', size]));
     const fetched = await run.page.evaluate(() => performance.getEntriesByType('resource')
       .filter((entry) => entry.initiatorType === 'css').map((entry) => new URL(entry.name).pathname));
-    assert.deepEqual(fetched, ['/varnok52.woff2'], 'the font comes from the WOFF2');
+    assert.deepEqual(fetched, ['/varnok52.woff2', '/varnok52-ramp.woff2'], 'the fonts are the WOFF2s');
     const falls = run.page.locator('#waterfall .set-text');
     for (const [i, scale] of [[0, 1], [1, 2]]) {
       assert.equal(ink(decodePng(await falls.nth(i).screenshot())),
@@ -261,6 +281,22 @@ test('the tester and the waterfall set the typed text in the font loaded from th
     assert.deepEqual(run.errors, []);
     await run.close();
   });
+
+// The colour font's palettes are the demo's ramps: at 15 px each sets render's colours.
+test('the tester sets VARNOK52 Ramp in the palette chosen', async () => {
+  const text = 'RAMP 52';
+  const run = await openPlayground(new URLSearchParams({ text }).toString());
+  await run.page.locator('#specimen').scrollIntoViewIfNeeded();
+  await run.page.getByLabel('Font', { exact: true }).selectOption('VARNOK52 Ramp');
+  await run.page.getByLabel('Size in pixels').fill('15');
+  for (const [palette, colour] of [['0', '1001'], ['1', '2001']]) {
+    await run.page.getByLabel('Colour font palette').selectOption(palette);
+    await drawn(run.page);
+    assert.ok(colours(decodePng(await run.page.locator('#tester').screenshot())) ===
+      colours(rendered(text, ['--colour', colour])), `palette ${palette}: render's colours`);
+  }
+  await run.close();
+});
 
 // Each rule, copied into a page of its own beside the font file, makes the browser load it.
 test('each @font-face rule offered is one that loads its font', async () => {
