@@ -117,17 +117,6 @@ constexpr int CharacterAdvance(unsigned char c, std::int16_t spacing) {
   return 0;
 }
 
-// How far DrawGlyphText moves its pen over `text`, in the pen's 16-bit arithmetic: the pen ends
-// at x + TextAdvance(text, spacing), wrapped to 16 bits.
-constexpr std::int16_t TextAdvance(std::string_view text, std::int16_t spacing) {
-  int advance = 0;
-  for (const char c : text) {
-    advance = static_cast<std::int16_t>(advance +
-                                        CharacterAdvance(static_cast<unsigned char>(c), spacing));
-  }
-  return static_cast<std::int16_t>(advance);
-}
-
 // What the span walk hands its steps to. SetColour(value) comes at the start of every glyph row
 // whose code lies in one of the three ranges, with the row's value (up to 269), even where it
 // repeats the row before; Run(x1, x2, y) is one run of pixels x1..x2 inclusive (x1 <= x2) on row

@@ -94,7 +94,8 @@ def main():
                   f"figlet draws {text!r} unlike varnok52 render:\n" + "\n".join(lines))
 
             lines = drawn("toilet", text)
-            want = tool("render", "--quiet", "--format", "txt", "--", text).decode().split("\n")
+            want = tool("render", "--quiet", "--width", "0", "--format", "txt", "--",
+                        text).decode().split("\n")
             check(lines == want[:-1] + ["", ""],
                   f"toilet draws {text!r} unlike varnok52 render --format txt:\n" +
                   "\n".join(lines) + "\nrender:\n" + "\n".join(want))

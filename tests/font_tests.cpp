@@ -84,7 +84,6 @@ TEST_F(GlyphTextTest, PenAdvancesAsTheFiguresSay) {
   };
   for (const PenCase& c : cases) {
     EXPECT_EQ(PenAfter(c.text, c.spacing), c.pen) << c.text;
-    EXPECT_EQ(TextAdvance(c.text, c.spacing), c.pen) << c.text;
   }
 }
 

@@ -3,6 +3,7 @@
 // draws for the same DrawGlyphText calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -37,18 +38,29 @@ struct Picture {
   }
 };
 
+// One line as the reference draws it: its text, its pen and one past the last column it covers
+// (its ink or final pen, whichever lies further right).
+struct ReferenceLine {
+  std::string text{};
+  int x = 0;
+  int reach = 0;
+};
+
 // What the demo's own drawing gives: the display set up as the demo sets it, its grey ramp
 // (unless `vga`), one DrawGlyphText per line 15 + gap rows apart, on a canvas `margin` larger
 // than the picture is meant to be, so that pixels outside it show.
-Picture Reference(const std::vector<std::string>& lines, ColourCode colour, int gap, bool vga,
+Picture Reference(const std::vector<ReferenceLine>& lines, ColourCode colour, int gap, bool vga,
                   int width, int height, int margin) {
   bgi::UseHeadlessCanvas(width + margin, height + margin);
   InitDisplay();
   if (!vga) LoadGreyRamp();
-  std::int16_t top = 0;
-  for (const std::string& line : lines) {
-    DrawGlyphText(line, 0, top, colour, 1);
-    top = static_cast<std::int16_t>(top + 15 + gap);
+  int top = 0;
+  for (const ReferenceLine& line : lines) {
+    // Lines past the canvas are not drawn at all.
+    if (top < height)
+      DrawGlyphText(line.text, static_cast<std::int16_t>(line.x), static_cast<std::int16_t>(top),
+                    colour, 1);
+    top += 15 + gap;
   }
   Picture picture;
   const vga::Framebuffer& screen = vga::TheAdapter.framebuffer;
@@ -109,8 +121,11 @@ struct Halves {
 // a line's end are blank.
 std::vector<Colour> DecodeCells(const std::vector<std::vector<Halves>>& cells, int width,
                                 int height) {
-  EXPECT_EQ(cells.size(), static_cast<std::size_t>((height + 1) / 2));
   std::vector<Colour> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  if (cells.size() != static_cast<std::size_t>((height + 1) / 2)) {
+    ADD_FAILURE() << cells.size() << " lines of cells for " << height << " rows";
+    return pixels;
+  }
   for (std::size_t l = 0; l < cells.size(); ++l) {
     EXPECT_LE(cells[l].size(), static_cast<std::size_t>(width)) << "line " << l;
     for (std::size_t c = 0; c < cells[l].size() && c < static_cast<std::size_t>(width); ++c) {
@@ -301,46 +316,55 @@ struct OutputCase {
   std::vector<std::string> options{};
   std::vector<std::string> operands{};  // none: the text comes on standard input
   std::string input{};
-  std::vector<std::string> lines{};  // what the reference draws
+  std::vector<ReferenceLine> lines{};  // what the reference draws
   ColourCode colour = 15;
   int gap = 5;
   int scale = 1;
   bool vga = false;
   bool transparent = false;
-  int width = 0;  // of the fitted canvas, before scaling
+  int width = 0;  // of the canvas, before scaling
   int height = 0;
+  bool sized = false;  // given by --size, so that text art's rows are all as wide
 };
 
+// Pens and extents by the font's figures: H 11, I 4, A 16, B 12, C 13, D 13, W 18, L 9, E 10,
+// O 16, R 12, T 16 columns of advance plus the spacing of 1, a space 10.
 std::vector<OutputCase> OutputCases() {
-  const std::vector<std::string> threeLines = {"A", "BC", "D"};
-  const std::vector<std::string> helloWorld = {"HELLO", "WORLD"};
+  const std::string helloWorld = "HELLO\nWORLD\n";
+  const std::vector<ReferenceLine> helloWorldLines = {{"HELLO", 0, 60}, {"WORLD", 0, 70}};
+  const std::vector<ReferenceLine> abcd = {{"A", 0, 17}, {"BC", 0, 29}, {"D", 0, 14}};
+  std::string manyLines;
+  for (int i = 0; i < 3300; ++i) manyLines += "W\n";
   return {
-      {.name = "several arguments",
+      {.name = "several arguments, never wrapped",
+       .options = {"--width", "0"},
        .operands = {"HI", "THERE"},
-       .lines = {"HI THERE"},
+       .lines = {{"HI THERE", 0, 88}},
        .width = 88,
        .height = 15},
+      {.name = "wrapped at a space, 80 columns",
+       .options = {"--width", "80"},
+       .operands = {"HI", "THERE"},
+       .lines = {{"HI", 0, 17}, {"THERE", 0, 61}},
+       .width = 61,
+       .height = 35},
       {.name = "standard input",
-       .input = "HELLO\nWORLD\n",
-       .lines = helloWorld,
+       .input = helloWorld,
+       .lines = helloWorldLines,
        .width = 70,
        .height = 35},
       {.name = "standard input, scale 2",
-       .options = {"--scale", "2"},
-       .input = "HELLO\nWORLD\n",
-       .lines = helloWorld,
+       .options = {"--scale", "2", "--width", "0"},
+       .input = helloWorld,
+       .lines = helloWorldLines,
        .scale = 2,
        .width = 70,
        .height = 35},
-      {.name = "three lines",
-       .operands = {"A\nBC\nD"},
-       .lines = threeLines,
-       .width = 29,
-       .height = 55},
+      {.name = "three lines", .operands = {"A\nBC\nD"}, .lines = abcd, .width = 29, .height = 55},
       {.name = "ramp, gap 0",
        .options = {"--line-gap", "0", "--colour", "1001"},
        .operands = {"A\nBC\nD"},
-       .lines = threeLines,
+       .lines = abcd,
        .colour = 1001,
        .gap = 0,
        .width = 29,
@@ -348,7 +372,7 @@ std::vector<OutputCase> OutputCases() {
       {.name = "gap 1, vga",
        .options = {"--line-gap", "1", "--palette", "vga", "--colour", "2001"},
        .input = "A\nBC\nD",
-       .lines = threeLines,
+       .lines = abcd,
        .colour = 2001,
        .gap = 1,
        .vga = true,
@@ -357,15 +381,16 @@ std::vector<OutputCase> OutputCases() {
       {.name = "negative gap, lines overlap",
        .options = {"--line-gap", "-10", "--colour", "1000"},
        .operands = {"A\nBC\nD"},
-       .lines = threeLines,
+       .lines = abcd,
        .colour = 1000,
        .gap = -10,
        .width = 29,
        .height = 25},
       {.name = "scale 2, transparent",
-       .options = {"--scale", "2", "--background", "transparent", "--colour", "1001"},
+       .options = {"--scale", "2", "--width", "0", "--background", "transparent", "--colour",
+                   "1001"},
        .operands = {"HELLO\nWORLD"},
-       .lines = helloWorld,
+       .lines = helloWorldLines,
        .colour = 1001,
        .scale = 2,
        .transparent = true,
@@ -374,23 +399,91 @@ std::vector<OutputCase> OutputCases() {
       {.name = "two colours, transparent",
        .options = {"--background", "transparent"},
        .operands = {"HI"},
-       .lines = {"HI"},
+       .lines = {{"HI", 0, 17}},
        .transparent = true,
        .width = 17,
        .height = 15},
       {.name = "scale 16",
-       .options = {"--scale", "16"},
+       .options = {"--scale", "16", "--width", "0"},
        .operands = {"A\nBC\nD"},
-       .lines = threeLines,
+       .lines = abcd,
        .scale = 16,
        .width = 29,
        .height = 55},
       {.name = "empty line",
        .operands = {"A\n\nD"},
-       .lines = {"A", "", "D"},
+       .lines = {{"A", 0, 17}, {"", 0, 0}, {"D", 0, 14}},
        .width = 17,
        .height = 55},
+      // Alignment within the width: the line moved right as far as it still fits, or half that.
+      {.name = "right in 100 columns",
+       .options = {"--width", "100", "--align", "right"},
+       .operands = {"HI"},
+       .lines = {{"HI", 83, 100}},
+       .width = 100,
+       .height = 15},
+      {.name = "centre in 100 columns",
+       .options = {"--width", "100", "--align", "centre"},
+       .operands = {"HI"},
+       .lines = {{"HI", 41, 58}},
+       .width = 58,
+       .height = 15},
+      {.name = "center, wrapped, scale 2: the width in the picture's columns",
+       .options = {"--width", "160", "--align", "center", "--scale", "2"},
+       .input = "HELLO WORLD\n",
+       .lines = {{"HELLO", 10, 70}, {"WORLD", 5, 75}},
+       .scale = 2,
+       .width = 75,
+       .height = 35},
+      {.name = "right without a width: within the widest line",
+       .options = {"--width", "0", "--align", "right"},
+       .input = "A\nBC\nD\n",
+       .lines = {{"A", 12, 29}, {"BC", 0, 29}, {"D", 15, 29}},
+       .width = 29,
+       .height = 55},
+      {.name = "centre within the canvas of --size",
+       .options = {"--width", "0", "--align", "centre", "--size", "50x40"},
+       .operands = {"A\nBC"},
+       .lines = {{"A", 16, 33}, {"BC", 10, 39}},
+       .width = 50,
+       .height = 40,
+       .sized = true},
+      // 3,300 lines would reach row 65,995: those below the canvas are not drawn, none comes back
+      // at the top.
+      {.name = "lines below the canvas",
+       .options = {"--size", "30x64"},
+       .input = manyLines,
+       .lines = std::vector<ReferenceLine>(3300, ReferenceLine{"W", 0, 19}),
+       .width = 30,
+       .height = 64,
+       .sized = true},
   };
+}
+
+// Text art streamed without a canvas size: each row as wide as the widest line drawn on it, rows
+// between lines as the line below them; pixels past a row's end are no part of the picture.
+std::vector<Colour> StreamedRows(std::vector<Colour> shown, const OutputCase& c) {
+  if (c.sized) return shown;
+  const int width = c.width * c.scale;
+  for (int y = 0; y < c.height; ++y) {
+    int rowWidth = 0;  // none: no line is drawn on the row
+    int below = 1;
+    for (std::size_t k = c.lines.size(); k-- > 0;) {
+      const int top = static_cast<int>(k) * (15 + c.gap);
+      const int reach = std::max(1, c.lines[k].reach);
+      if (top <= y && y < top + 15) rowWidth = std::max(rowWidth, reach);
+      if (top > y) below = reach;
+    }
+    if (rowWidth == 0) rowWidth = below;
+    for (int sy = y * c.scale; sy < (y + 1) * c.scale; ++sy) {
+      for (int x = rowWidth * c.scale; x < width; ++x) {
+        shown[static_cast<std::size_t>(sy) * static_cast<std::size_t>(width) +
+              static_cast<std::size_t>(x)]
+            .reset();
+      }
+    }
+  }
+  return shown;
 }
 
 // What the PNG of `picture` holds, from the format's rule: the colours in use in the order of
@@ -428,7 +521,7 @@ TEST(RenderOutputTest, EveryFormatReadsBackToTheRenderersPixels) {
     // The fitted canvas holds everything drawn.
     for (int y = 0; y < drawn.height; ++y) {
       for (int x = 0; x < drawn.width; ++x) {
-        if (x >= c.width || y >= c.height) {
+        if (!c.sized && (x >= c.width || y >= c.height)) {
           ASSERT_EQ(drawn.At(x, y), 0) << c.name << ": pixel " << x << "," << y << " outside";
         }
       }
@@ -474,7 +567,7 @@ TEST(RenderOutputTest, EveryFormatReadsBackToTheRenderersPixels) {
         EXPECT_EQ(svg.rectangles, Runs(unscaled, c.transparent)) << label;
       } else if (format == "ansi") {
         EXPECT_EQ(DecodeAnsi(result.out, expected.width, expected.height),
-                  Shown(expected, c.transparent, false))
+                  StreamedRows(Shown(expected, c.transparent, false), c))
             << label;
         if (c.transparent) {
           const std::string black = "48;2;" + std::to_string(expected.palette[0].red) + ";" +
@@ -654,6 +747,67 @@ TEST(RenderOutputTest, ScreenshotDashWritesTheSamePngToStandardOutput) {
   ASSERT_EQ(toOut.exitStatus, 0) << toOut.err;
   EXPECT_EQ(toOut.out, ReadFile(path));
   EXPECT_EQ(directory.Entries(), std::vector<std::string>{"demo.png"});
+}
+
+// Text art into a pipe or a file wraps at 80 columns, as figlet's does; a PNG is not wrapped.
+TEST(RenderOutputTest, TextArtWrapsAtEightyColumnsUnlessTold) {
+  const test::ProcessResult eighty =
+      test::RunTool({"render", "--width", "80", "--format", "txt", "HELLO", "WORLD"});
+  const test::ProcessResult piped = test::RunTool({"render", "HELLO", "WORLD"});
+  const test::ProcessResult unwrapped =
+      test::RunTool({"render", "--width", "0", "--format", "txt", "HELLO", "WORLD"});
+  EXPECT_EQ(piped.out, eighty.out);
+  EXPECT_NE(piped.out, unwrapped.out);
+  for (const std::string& line : SplitLines(piped.out)) EXPECT_LE(Characters(line).size(), 80u);
+  std::size_t widest = 0;
+  for (const std::string& line : SplitLines(unwrapped.out)) {
+    widest = std::max(widest, Characters(line).size());
+  }
+  EXPECT_GT(widest, 80u);
+  test::TemporaryDirectory directory;
+  const std::string art = directory.path() + "/banner.txt";
+  ASSERT_EQ(test::RunTool({"render", "--format", "txt", "-o", art, "HELLO", "WORLD"}).exitStatus,
+            0);
+  EXPECT_EQ(ReadFile(art), eighty.out);
+  EXPECT_EQ(RenderPng({"HELLO", "WORLD"}).width, 140);
+}
+
+// A text of a megabyte streamed through a pipe is the model's lines, one after the other: each
+// line of text its own 15 rows and 5 of gap, 10 lines of cells.
+TEST(RenderOutputTest, AMegabyteStreamsLineByLine) {
+  const std::vector<std::string> lines = {"THE QUICK BROWN", "FOX JUMPS OVER", "the lazy dog",
+                                          "0123456789", "VARNOK52"};
+  std::vector<std::string> model;
+  for (const std::string& line : lines) {
+    const Picture drawn = Reference({{line, 0, 0}}, 15, 5, false, 200, 20, 0);
+    const std::vector<Colour> shown = Shown(drawn, false, true);
+    for (int y = 0; y < 20; y += 2) {
+      std::string cells;
+      std::size_t kept = 0;
+      for (int x = 0; x < 200; ++x) {
+        const auto at = [&](int row) {
+          return shown[static_cast<std::size_t>(row) * 200 + static_cast<std::size_t>(x)]
+              .has_value();
+        };
+        cells += at(y) ? (at(y + 1) ? "\u2588" : "\u2580") : (at(y + 1) ? "\u2584" : " ");
+        if (at(y) || at(y + 1)) kept = cells.size();
+      }
+      model.push_back(cells.substr(0, kept));
+    }
+  }
+  std::string text;
+  std::size_t count = 0;
+  for (; text.size() < 1'000'000; ++count) text += lines[count % lines.size()] + "\n";
+  const test::ProcessResult result =
+      test::RunToolWithInput({"render", "--width", "200", "--format", "txt"}, text);
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  const std::vector<std::string> got = SplitLines(result.out);
+  // The last line of text ends 15 rows down: its gap is no part of the canvas.
+  ASSERT_EQ(got.size(), count * 10 - 2);
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    const std::size_t line = i / 10 % lines.size();
+    ASSERT_EQ(got[i], model[line * 10 + i % 10]) << "line of cells " << i;
+  }
 }
 
 TEST(RenderOutputTest, ThroughTheShellsPipesAndRedirections) {

@@ -2,9 +2,31 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 namespace {
+
+// `text` wrapped a line at a time, the lines made joined by '\n', each handed over in pieces of
+// `piece` bytes.
+std::string Wrapped(std::string_view text, int width, std::int16_t x, std::size_t piece) {
+  std::string wrapped;
+  std::size_t made = 0;
+  tools::LineWrapper wrapper(width, x, 1, [&](std::string_view line, long long /*extent*/) {
+    if (made++ > 0) wrapped += '\n';
+    wrapped += line;
+  });
+  for (std::size_t start = 0;;) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    for (std::size_t at = start; at < end; at += piece) {
+      EXPECT_TRUE(wrapper.Add(text.substr(at, std::min(piece, end - at))));
+    }
+    wrapper.End();
+    if (end == text.size()) return wrapped;
+    start = end + 1;
+  }
+}
 
 // A line covers its pens' advances (glyph advance + spacing, 10 for a space) or its ink, from
 // the pen's start; H inks 9 columns and advances 11, I inks 3 and advances 4.
@@ -46,8 +68,10 @@ TEST(TextLayoutTest, WrapsAtSpacesThenBetweenCharacters) {
       {"HI\n\nHI", 27, 0, "HI\n\nHI"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(tools::WrapText(c.text, c.width, c.x, 1), c.wrapped)
-        << '"' << c.text << "\" in " << c.width << " from " << c.x;
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{1000}}) {
+      EXPECT_EQ(Wrapped(c.text, c.width, c.x, piece), c.wrapped)
+          << '"' << c.text << "\" in " << c.width << " from " << c.x << " in pieces of " << piece;
+    }
   }
 }
 

@@ -72,6 +72,23 @@ PictureOutput::PictureOutput(const std::optional<std::string>& output, std::opti
   if (!shownOnTerminal_ && chosen() == Format::Png) RefuseTerminal(output_.value_or("-"), "PNG");
 }
 
+std::optional<Format> PictureOutput::textArt() const {
+  const Format format = chosen();
+  if (shownOnTerminal_ || (format != Format::Txt && format != Format::Ansi)) return std::nullopt;
+  return format;
+}
+
+std::optional<int> PictureOutput::defaultColumns() const {
+  if (shownOnTerminal_) return terminal::TerminalColumns();
+  if (textArt()) return 80;
+  return std::nullopt;
+}
+
+void PictureOutput::WriteArt(const output::Producer& produce) const {
+  const os::Making making("the text art");
+  WriteOutput(output_.value_or("-"), produce);
+}
+
 void PictureOutput::Write(const TextPicture& picture,
                           std::optional<terminal::TerminalMode> mode) const {
   if (shownOnTerminal_) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/devices/terminal/modes.h"
+#include "platform/output_file.h"
 #include "tools/command_line.h"
 #include "tools/text_picture.h"
 
@@ -27,6 +28,18 @@ struct PictureOutput {
 
   // Whether the picture is written to standard output, where a terminal's width applies.
   bool toStandardOutput() const { return !output_ || *output_ == "-"; }
+
+  // The form of text art written, where the picture goes out as text art (not shown on a
+  // terminal), else none.
+  std::optional<Format> textArt() const;
+
+  // The columns a text is wrapped to unless told: the terminal's where the picture is shown on
+  // one, 80 for text art (as figlet's), none for a PNG or an SVG.
+  std::optional<int> defaultColumns() const;
+
+  // Text art made while it is written, by `produce` (called once for standard output, maybe
+  // twice for a file). Throws Failure.
+  void WriteArt(const output::Producer& produce) const;
 
   // Writes or shows the picture (on a terminal in `mode` or its best, a picture pixel a column
   // wide and half a row tall at the picture's scale). Throws Failure.

@@ -13,6 +13,7 @@
 #include "platform/out_of_memory.h"
 #include "tools/command_line.h"
 #include "tools/css_colour.h"
+#include "tools/text_formats.h"
 #include "tools/text_layout.h"
 
 namespace tools {
@@ -69,65 +70,64 @@ ValueKind<terminal::TerminalMode> TerminalModeValue() {
 // The widest a text may be wrapped to: as many columns as the largest scaled picture has.
 constexpr int MaxWrapWidth = MaxCanvasSide * MaxScale;
 
-// All of standard input. Without a canvas size, the lines are placed as they come: as soon as
-// they would make the fitted canvas too tall, the text is refused, before more of it is held.
-std::string ReadStandardInput(const TextOptions& options) {
-  const os::Making making("the text read from standard input");
-  std::string text;
-  std::int16_t top = options.at.y;
-  // A line starts once something follows a break: the final newline is dropped.
-  const auto startLine = [&] {
-    top = NextLineTop(top, options.lineGap);
-    if (!options.size && top + GlyphRows > MaxCanvasSide) {
-      throw UsageError("the text on standard input needs a canvas more than " +
-                       std::to_string(MaxCanvasSide) + " rows high (give --size to clip it)");
-    }
-  };
-  bool lineBroken = false;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
-    if (got == 0) return text;
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw Failure(std::string("cannot read standard input: ") + std::strerror(errno));
-    const std::string_view block(buffer, static_cast<std::size_t>(got));
-    if (std::exchange(lineBroken, false)) startLine();
-    for (std::size_t at = 0; (at = block.find('\n', at)) != block.npos; ++at) {
-      if (at + 1 < block.size()) {
-        startLine();
-      } else {
-        lineBroken = true;
-      }
-    }
-    text.append(block);
-  }
-}
-
-// "\r\n" ends a line as "\n" does, so that text from other systems draws no stray '\r'. In place,
-// so that a text as large as memory allows is not held twice.
-std::string WithNewlines(std::string text) {
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    text[kept++] = text[i];
-  }
-  text.resize(kept);
-  return text;
-}
-
-std::string TextToDraw(const std::vector<std::string>& operands, const TextOptions& options) {
-  if (operands.empty()) {
-    if (isatty(STDIN_FILENO)) {
+// The text to draw, whole from the operands (joined with spaces) or a block at a time from
+// standard input (its final newline dropped), into `layout`, each piece also to `glyphless`.
+class TextSource {
+ public:
+  explicit TextSource(const std::vector<std::string>& operands) {
+    if (!operands.empty()) {
+      joined_ = operands[0];
+      for (std::size_t i = 1; i < operands.size(); ++i) joined_ += " " + operands[i];
+    } else if (isatty(STDIN_FILENO)) {
       throw UsageError("render: expected TEXT, or text piped to standard input");
     }
-    std::string text = WithNewlines(ReadStandardInput(options));
-    if (text.ends_with('\n')) text.pop_back();
-    return text;
+    fromInput_ = operands.empty();
   }
-  std::string text = operands[0];
-  for (std::size_t i = 1; i < operands.size(); ++i) text += " " + operands[i];
-  return WithNewlines(std::move(text));
-}
+
+  bool fromInput() const { return fromInput_; }
+
+  void Feed(TextLayout& layout, GlyphlessCharacters& glyphless, const std::string& error) const {
+    const auto take = [&](std::string_view piece) {
+      glyphless.Add(piece);
+      if (!layout.Add(piece)) throw UsageError(error);
+    };
+    if (!fromInput_) {
+      take(joined_);
+    } else {
+      char buffer[65536];
+      for (;;) {
+        const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got == 0) break;
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+          throw Failure(std::string("cannot read standard input: ") + std::strerror(errno));
+        }
+        take({buffer, static_cast<std::size_t>(got)});
+      }
+    }
+    if (!layout.End()) throw UsageError(error);
+  }
+
+ private:
+  std::string joined_;
+  bool fromInput_ = false;
+};
+
+// Lines placed on a RowStream whose rows become text art.
+struct ArtStream {
+  ArtStream(const TextOptions& options, bool colour, std::string& error, TextSink write)
+      : art(colour, PictureColours(options), options.transparentBackground, options.scale,
+            std::move(write)),
+        rows(options, error, [this](std::span<const std::uint8_t> row) { art.Row(row); }) {}
+
+  void End() {
+    rows.End();
+    art.End();
+  }
+
+  ArtWriter art;
+  RowStream rows;
+};
 
 }  // namespace
 
@@ -191,10 +191,19 @@ Command RenderCommand() {
                           "Each pixel drawn N by N, 1 to " + std::to_string(MaxScale) +
                               " (default " + std::to_string(defaults.scale) + ").",
                           [arguments](int scale) { arguments->text.scale = scale; }),
-              ValueOption({"--width"}, RangeValue(1, MaxWrapWidth),
-                          "Wrap the text at spaces to this many columns, pixels at --scale 1 "
-                          "(default: the terminal's width on a terminal, else no wrapping).",
+              ValueOption({"--width"}, RangeValue(0, MaxWrapWidth),
+                          "Wrap the text at spaces to this many columns from column 0, pixels "
+                          "at --scale 1; 0 never wraps (default: the terminal's width on a "
+                          "terminal, 80 for text art, else no wrapping).",
                           [arguments](int width) { arguments->width = width; }),
+              ValueOption({"--align"},
+                          ChoiceValue<Align>({{"left", Align::Left},
+                                              {"centre", Align::Centre},
+                                              {"center", Align::Centre},
+                                              {"right", Align::Right}}),
+                          "Place each line at the left, centre or right of the width (of the "
+                          "canvas without one, else of the widest line; default left).",
+                          [arguments](Align align) { arguments->align = align; }),
               FormatOption("picture", [arguments](Format format) { arguments->format = format; }),
               OutputOption(
                   [arguments](std::string output) { arguments->output = std::move(output); }),
@@ -215,24 +224,67 @@ Command RenderCommand() {
 
 void Render(const RenderArguments& arguments, const std::vector<std::string>& text) {
   const PictureOutput output(arguments.output, arguments.format);
-  const TextOptions& options = arguments.text;
-  std::string drawn = TextToDraw(text, options);
+  TextOptions options = arguments.text;
   // Wrapped in the picture's own pixels: a column is one at --scale 1.
-  std::optional<int> columns = arguments.width;
-  if (!columns && output.toStandardOutput()) columns = terminal::TerminalColumns();
-  if (columns) {
-    drawn = WrapText(drawn, std::max(1, *columns / options.scale), options.at.x, options.spacing);
-  }
+  const std::optional<int> columns = arguments.width
+                                         ? (*arguments.width > 0 ? arguments.width : std::nullopt)
+                                         : output.defaultColumns();
+  if (columns) options.width = std::max(1, *columns / options.scale);
+  options.align = arguments.align;
+  std::string error;
+  if (!CheckPictureOptions(options, error)) throw UsageError(error);
+  const TextSource source(text);
+  GlyphlessCharacters glyphless;
+  const std::optional<Format> art = output.textArt();
+  const bool colour = art == Format::Ansi;
 
-  const platform::Result<TextPicture> picture = [&] {
-    const os::Making making("the picture of the text");
-    return DrawTextPicture(drawn, options);
-  }();
-  if (!picture) throw UsageError(picture.error());
-  output.Write(*picture, arguments.terminalMode);
-  // After the picture, so that a command that fails says one thing: why.
+  // Text art goes a line at a time where each line's place is known as it comes; everything
+  // else keeps the lines until all are read.
+  const bool placedAsItComes = options.align == Align::Left || options.width || options.size;
+  if (art && placedAsItComes) {
+    bool made = false;
+    output.WriteArt([&](const output::Piece& write) {
+      // A file written in place is made twice, once only to measure it: standard input can be
+      // read once.
+      if (std::exchange(made, true) && source.fromInput()) {
+        throw Failure("cannot write " + *arguments.output +
+                      " in place from standard input: redirect standard output to it instead");
+      }
+      ArtStream stream(options, colour, error, [&](std::string_view piece) { write(piece); });
+      TextLayout layout(options, {.dropFinalNewline = source.fromInput()}, error,
+                        [&](std::string_view line, long long index, long long extent) {
+                          return stream.rows.Line(Place(options, 0, line, index, extent));
+                        });
+      source.Feed(layout, glyphless, error);
+      stream.End();
+    });
+  } else {
+    std::optional<TextPicture> picture;
+    {
+      const os::Making making("the picture of the text");
+      KeptLines kept(options, /*picture=*/!art, error);
+      TextLayout layout(options, {.dropFinalNewline = source.fromInput()}, error,
+                        [&](std::string_view line, long long index, long long extent) {
+                          return kept.Add(line, index, extent);
+                        });
+      source.Feed(layout, glyphless, error);
+      if (art) {
+        output.WriteArt([&](const output::Piece& write) {
+          ArtStream stream(options, colour, error, [&](std::string_view piece) { write(piece); });
+          kept.ForEach([&](const PlacedLine& line) {
+            if (!stream.rows.Line(line)) throw UsageError(error);
+          });
+          stream.End();
+        });
+      } else {
+        picture = kept.Draw();
+        if (!picture) throw UsageError(error);
+      }
+    }
+    if (picture) output.Write(*picture, arguments.terminalMode);
+  }
   if (!arguments.quiet) {
-    const std::vector<std::string> missing = CharactersWithoutGlyph(drawn);
+    const std::vector<std::string> missing = glyphless.End();
     if (!missing.empty()) {
       std::string names;
       for (const std::string& character : missing) names += " '" + character + "'";

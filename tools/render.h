@@ -16,7 +16,8 @@ namespace tools {
 // The command's options as read.
 struct RenderArguments {
   TextOptions text;
-  std::optional<int> width;           // none: the terminal's on one, else no wrapping
+  std::optional<int> width;  // 0: no wrapping; none: PictureOutput::defaultColumns
+  Align align = Align::Left;
   std::optional<Format> format;       // none: shown on a terminal, else txt; png with -o
   std::optional<std::string> output;  // none: standard output
   std::optional<terminal::TerminalMode> terminalMode;  // none: the terminal's best

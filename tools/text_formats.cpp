@@ -1,38 +1,14 @@
 #include "tools/text_formats.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #include "platform/devices/terminal/cell_writer.h"
 
 namespace tools {
 namespace {
-
-// The two pixels of one character cell: colour indices, the lower one absent below the picture.
-struct Cell {
-  std::uint8_t upper = 0;
-  std::optional<std::uint8_t> lower;
-};
-
-// Calls `visit(row, cells)` for each line of cells of the scaled picture, top first.
-template <typename Visit>
-void ForEachCellLine(const TextPicture& picture, Visit visit) {
-  const vga::Framebuffer pixels = ScaledPixels(picture);
-  std::vector<Cell> cells(static_cast<std::size_t>(pixels.width));
-  for (int y = 0; y < pixels.height; y += 2) {
-    for (int x = 0; x < pixels.width; ++x) {
-      Cell& cell = cells[static_cast<std::size_t>(x)];
-      cell.upper = vga::PixelAt(pixels, x, y);
-      cell.lower =
-          y + 1 < pixels.height ? std::optional(vga::PixelAt(pixels, x, y + 1)) : std::nullopt;
-    }
-    visit(cells);
-  }
-}
-
-bool IsInk(std::optional<std::uint8_t> index) {
-  return index && *index != 0;
-}
 
 std::string Hex(vga::Rgb8 colour) {
   char hex[8];
@@ -40,48 +16,119 @@ std::string Hex(vga::Rgb8 colour) {
   return hex;
 }
 
+void WriteArt(const TextPicture& picture, bool colour, const TextSink& write) {
+  ArtWriter art(colour, picture.palette, picture.transparentBackground, picture.scale, write);
+  const vga::Framebuffer& canvas = picture.canvas;
+  for (int y = 0; y < canvas.height; ++y) {
+    art.Row(std::span<const std::uint8_t>(canvas.pixels)
+                .subspan(static_cast<std::size_t>(y) * static_cast<std::size_t>(canvas.width),
+                         static_cast<std::size_t>(canvas.width)));
+  }
+  art.End();
+}
+
 }  // namespace
 
-void WriteTextArt(const TextPicture& picture, const TextSink& write) {
-  ForEachCellLine(picture, [&](const std::vector<Cell>& cells) {
-    std::string line;
-    std::size_t kept = 0;  // bytes up to the last non-space
-    for (const Cell& cell : cells) {
-      const bool upper = IsInk(cell.upper);
-      const bool lower = IsInk(cell.lower);
-      line += terminal::HalfBlock(upper, lower);
-      if (upper || lower) kept = line.size();
+ArtWriter::ArtWriter(bool colour, const vga::ScreenPalette& palette, bool transparentBackground,
+                     int scale, TextSink write)
+    : colour_(colour),
+      transparentBackground_(transparentBackground),
+      scale_(scale),
+      write_(std::move(write)) {
+  for (std::size_t index = 0; index < shown_.size(); ++index) {
+    const vga::Rgb8 rgb = palette[index];
+    if (index != 0 || !transparentBackground_) {
+      shown_[index] = rgb.red << 16 | rgb.green << 8 | rgb.blue;
     }
-    line.resize(kept);
-    write(line += "\n");
-  });
+  }
+}
+
+void ArtWriter::Row(std::span<const std::uint8_t> pixels) {
+  if (scale_ > 1) {
+    scaled_.clear();
+    for (const std::uint8_t pixel : pixels) scaled_.insert(scaled_.end(), scale_, pixel);
+    pixels = scaled_;
+  }
+  for (int copy = 0; copy < scale_; ++copy) {
+    if (hasUpper_) {
+      Line(upper_, pixels);
+      hasUpper_ = false;
+    } else {
+      upper_.assign(pixels.begin(), pixels.end());
+      hasUpper_ = true;
+    }
+  }
+}
+
+void ArtWriter::End() {
+  if (std::exchange(hasUpper_, false)) Line(upper_, std::nullopt);
+  write_(out_);
+  out_.clear();
+}
+
+void ArtWriter::Line(std::span<const std::uint8_t> upper,
+                     std::optional<std::span<const std::uint8_t>> lower) {
+  const std::size_t width = std::max(upper.size(), lower ? lower->size() : 0);
+  const auto at = [](std::span<const std::uint8_t> row,
+                     std::size_t x) -> std::optional<std::uint8_t> {
+    return x < row.size() ? std::optional(row[x]) : std::nullopt;
+  };
+  if (!colour_) {
+    const std::size_t start = out_.size();
+    std::size_t kept = start;  // bytes up to the last non-space
+    for (std::size_t x = 0; x < width; ++x) {
+      const bool up = x < upper.size() && upper[x] != 0;
+      const bool down = lower && x < lower->size() && (*lower)[x] != 0;
+      out_ += terminal::HalfBlock(up, down);
+      if (up || down) kept = out_.size();
+    }
+    out_.resize(kept);
+    out_ += '\n';
+    Flush();
+    return;
+  }
+  const auto isInk = [](std::optional<std::uint8_t> index) { return index && *index != 0; };
+  const auto shown = [&](std::optional<std::uint8_t> index) {
+    return index ? shown_[*index & 0x0F] : std::nullopt;
+  };
+  terminal::CellWriter writer(terminal::ColourDepth::Direct, /*trimBlanks=*/true);
+  for (std::size_t x = 0; x < width; ++x) {
+    const std::optional<std::uint8_t> up = at(upper, x);
+    const std::optional<std::uint8_t> down = lower ? at(*lower, x) : std::nullopt;
+    if (isInk(up) && isInk(down) && shown(up) == shown(down)) {
+      writer.Cell(terminal::HalfBlock(true, true), shown(up), std::nullopt);
+    } else if (isInk(up)) {
+      writer.Cell(terminal::HalfBlock(true, false), shown(up), shown(down));
+    } else if (isInk(down)) {
+      writer.Cell(terminal::HalfBlock(false, true), shown(down), shown(up));
+    } else if (shown(up) == shown(down)) {
+      writer.Cell(terminal::HalfBlock(false, false), std::nullopt, shown(up));
+    } else if (shown(up)) {
+      // A background over none (below the picture, or past the end of a shorter row): half a
+      // block of it, over the terminal's own.
+      writer.Cell(terminal::HalfBlock(true, false), shown(up), std::nullopt);
+    } else {
+      writer.Cell(terminal::HalfBlock(false, true), shown(down), std::nullopt);
+    }
+  }
+  writer.EndRow("\n");
+  out_ += writer.TakeRows();
+  Flush();
+}
+
+void ArtWriter::Flush() {
+  // Handed on in large pieces: a write for each line would cost more than making it.
+  if (out_.size() < 65536) return;
+  write_(out_);
+  out_.clear();
+}
+
+void WriteTextArt(const TextPicture& picture, const TextSink& write) {
+  WriteArt(picture, /*colour=*/false, write);
 }
 
 void WriteAnsiArt(const TextPicture& picture, const TextSink& write) {
-  // The colour a pixel shows, or none where the terminal's own background is to show.
-  const auto shown = [&](std::optional<std::uint8_t> index) -> std::optional<int> {
-    if (!index || (*index == 0 && picture.transparentBackground)) return std::nullopt;
-    const vga::Rgb8 colour = picture.palette[*index];
-    return colour.red << 16 | colour.green << 8 | colour.blue;
-  };
-  terminal::CellWriter writer(terminal::ColourDepth::Direct, /*trimBlanks=*/true);
-  ForEachCellLine(picture, [&](const std::vector<Cell>& cells) {
-    for (const Cell& cell : cells) {
-      const bool upper = IsInk(cell.upper);
-      const bool lower = IsInk(cell.lower);
-      if (upper && lower && shown(cell.upper) == shown(cell.lower)) {
-        writer.Cell(terminal::HalfBlock(true, true), shown(cell.upper), std::nullopt);
-      } else if (upper) {
-        writer.Cell(terminal::HalfBlock(true, false), shown(cell.upper), shown(cell.lower));
-      } else if (lower) {
-        writer.Cell(terminal::HalfBlock(false, true), shown(cell.lower), shown(cell.upper));
-      } else {
-        writer.Cell(terminal::HalfBlock(false, false), std::nullopt, shown(cell.upper));
-      }
-    }
-    writer.EndRow("\n");
-    write(writer.TakeRows());
-  });
+  WriteArt(picture, /*colour=*/true, write);
 }
 
 void WriteSvg(const TextPicture& picture, const TextSink& write) {

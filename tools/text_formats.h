@@ -1,9 +1,14 @@
 // A text picture as text art and as SVG, the forms besides the PNG that `render` writes.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tools/text_picture.h"
 
@@ -13,14 +18,42 @@ namespace tools {
 // whole output is never held.
 using TextSink = std::function<void(std::string_view)>;
 
-// Text art: one character per pixel column and pair of pixel rows of the scaled picture: "▀"
-// where only the upper pixel is ink (a colour index other than 0), "▄" only the lower, "█" both, a
-// space neither (terminal::HalfBlock). Lines end in '\n', without trailing spaces.
-void WriteTextArt(const TextPicture& picture, const TextSink& write);
+// Text art made from a canvas's rows, handed over one at a time, top first: one character per
+// pixel column and pair of pixel rows of the picture at `scale`. Rows may differ in width; a pixel
+// past a row's end is no part of the picture.
+//  - txt: "▀" where only the upper pixel is ink (a colour index other than 0), "▄" only the lower,
+//    "█" both, a space neither (terminal::HalfBlock). Lines end in '\n', without trailing spaces.
+//  - ansi (`colour`): the same cells in 24-bit colour codes, the ink's colour in front, and behind
+//    it the other pixel's colour, or none where that is the transparent background or no part of
+//    the picture. Two inks of different colours share a "▀". Each line ends with a reset.
+class ArtWriter {
+ public:
+  ArtWriter(bool colour, const vga::ScreenPalette& palette, bool transparentBackground, int scale,
+            TextSink write);
 
-// The same cells in 24-bit colour codes: the ink's colour in front, and behind it the other
-// pixel's colour, or none where that is the transparent background (or below the picture). Two
-// inks of different colours share a "▀". Each line ends with a reset.
+  void Row(std::span<const std::uint8_t> pixels);
+  // After the last row.
+  void End();
+
+ private:
+  void Line(std::span<const std::uint8_t> upper,
+            std::optional<std::span<const std::uint8_t>> lower);
+  void Flush();
+
+  bool colour_;
+  // The colour each index shows, or none where the terminal's own background is to show.
+  std::array<std::optional<int>, 16> shown_{};
+  bool transparentBackground_;
+  int scale_;
+  TextSink write_;
+  std::vector<std::uint8_t> scaled_;
+  std::vector<std::uint8_t> upper_;  // a scaled row waiting for the one below it
+  bool hasUpper_ = false;
+  std::string out_;  // lines made and not yet handed on
+};
+
+// A whole picture as text art or as coloured text art (ArtWriter).
+void WriteTextArt(const TextPicture& picture, const TextSink& write);
 void WriteAnsiArt(const TextPicture& picture, const TextSink& write);
 
 // SVG of the picture's size times its scale: one rectangle per horizontal run of one colour,

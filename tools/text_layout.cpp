@@ -2,139 +2,173 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "font/glyph_font.h"
 
 namespace tools {
 namespace {
 
-// A line measured as it grows, a character at a time: its pen and how far it reaches.
-class Measure {
- public:
-  Measure(std::int16_t x, std::int16_t spacing) : pen_(x), spacing_(spacing) {}
-
-  void Add(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (const auto glyph = GlyphIndex(byte)) {
-      extent_ = std::max(extent_, pen_ + GlyphRunTable[*glyph].rightmost + 1);
-    }
-    pen_ += CharacterAdvance(byte, spacing_);
-    extent_ = std::max(extent_, pen_);
+// The span walk's sink that only measures: one past the rightmost pixel at x >= 0.
+struct RightEdge {
+  int edge = 0;
+  static constexpr void SetColour(std::int16_t /*value*/) {}
+  constexpr void Run(std::int16_t /*x1*/, std::int16_t x2, std::int16_t /*y*/) {
+    edge = std::max(edge, x2 + 1);
   }
-  void Add(std::string_view text) {
-    for (const char c : text) Add(c);
-  }
-  // Wide enough for any line that fits in memory, however long.
-  long long extent() const { return extent_; }
-
- private:
-  long long pen_;
-  long long extent_ = 0;
-  std::int16_t spacing_;
-};
-
-// Wraps one line of the text (no '\n' in it) onto the end of `wrapped`, a '\n' between the lines
-// it makes.
-class LineWrapper {
- public:
-  LineWrapper(int width, std::int16_t x, std::int16_t spacing, std::string& wrapped)
-      : width_(width), x_(x), spacing_(spacing), wrapped_(wrapped) {}
-
-  void Wrap(std::string_view line) {
-    if (Fits(line)) {
-      Emit(line);  // as it is, trailing spaces and all
-      return;
-    }
-    const std::size_t before = emitted_;
-    std::string current;
-    bool hasWord = false;
-    std::size_t previousEnd = 0;
-    for (std::size_t start = line.find_first_not_of(' '); start != std::string_view::npos;
-         start = line.find_first_not_of(' ', previousEnd)) {
-      const std::size_t end = std::min(line.find(' ', start), line.size());
-      const std::string_view gap = line.substr(previousEnd, start - previousEnd);
-      std::string_view rest = line.substr(start, end - start);
-      previousEnd = end;
-      if (Fits(current, gap, rest)) {
-        current.append(gap).append(rest);
-        hasWord = true;
-        continue;
-      }
-      if (hasWord) {
-        Emit(current);  // the spaces at the break go
-        current.clear();
-      } else if (Fits(gap, rest.substr(0, 1))) {
-        current = gap;  // the first line's leading spaces stay where they leave room
-      }
-      // A word too wide for a line of its own: as many characters as fit, at least one.
-      for (std::size_t take; (take = FittingPrefix(current, rest)) < rest.size();) {
-        current.append(rest.substr(0, take));
-        Emit(current);
-        current.clear();
-        rest.remove_prefix(take);
-      }
-      current.append(rest);
-      hasWord = !current.empty();
-    }
-    if (hasWord) {
-      Emit(current);
-    } else if (emitted_ == before) {
-      Emit(line);  // spaces only, or nothing: one line as it is
-    }
-  }
-
- private:
-  bool Fits(std::string_view a, std::string_view b = {}, std::string_view c = {}) const {
-    Measure measure(x_, spacing_);
-    measure.Add(a);
-    measure.Add(b);
-    measure.Add(c);
-    return measure.extent() <= width_;
-  }
-
-  // How many of `rest`'s first characters fit after `current`: at least one, all of it when it
-  // fits whole.
-  std::size_t FittingPrefix(std::string_view current, std::string_view rest) const {
-    Measure measure(x_, spacing_);
-    measure.Add(current);
-    std::size_t take = 0;
-    while (take < rest.size()) {
-      measure.Add(rest[take]);
-      if (measure.extent() > width_) break;
-      ++take;
-    }
-    return std::max<std::size_t>(take, 1);
-  }
-
-  void Emit(std::string_view line) {
-    if (emitted_++ > 0) wrapped_ += '\n';
-    wrapped_.append(line);
-  }
-
-  int width_;
-  std::int16_t x_;
-  std::int16_t spacing_;
-  std::string& wrapped_;
-  std::size_t emitted_ = 0;
 };
 
 }  // namespace
 
+CharacterSteps::CharacterSteps(std::int16_t spacing) {
+  for (int c = 0; c < 256; ++c) {
+    const char character = static_cast<char>(c);
+    RightEdge ink;
+    steps_[static_cast<std::size_t>(c)] = {WalkGlyphText({&character, 1}, 0, 0, 15, spacing, ink),
+                                           ink.edge};
+  }
+}
+
 int LineExtent(std::string_view line, std::int16_t x, std::int16_t spacing) {
-  Measure measure(x, spacing);
+  const CharacterSteps steps(spacing);
+  LineMeasure measure(steps, x);
   measure.Add(line);
   return static_cast<int>(std::min<long long>(measure.extent(), std::numeric_limits<int>::max()));
 }
 
-std::string WrapText(std::string_view text, int width, std::int16_t x, std::int16_t spacing) {
-  std::string wrapped;
-  for (std::size_t start = 0;;) {
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    if (start > 0) wrapped += '\n';
-    LineWrapper(width, x, spacing, wrapped).Wrap(text.substr(start, end - start));
-    if (end == text.size()) return wrapped;
-    start = end + 1;
+LineWrapper::LineWrapper(std::optional<int> width, std::int16_t x, std::int16_t spacing, Emit emit)
+    : steps_(spacing),
+      width_(width),
+      x_(x),
+      emit_(std::move(emit)),
+      rawMeasure_(Fresh()),
+      currentMeasure_(Fresh()),
+      trial_(Fresh()) {}
+
+bool LineWrapper::Add(std::string_view piece) {
+  for (const char c : piece) {
+    if (whole_) {
+      LineMeasure grown = rawMeasure_;
+      grown.Add(c);
+      if (!width_ || Fits(grown)) {
+        if (raw_.size() >= MaxLineBytes) return false;
+        raw_ += c;
+        rawMeasure_ = grown;
+        continue;
+      }
+      // It no longer fits as it is: wrapped from its start.
+      whole_ = false;
+      for (const char held : std::exchange(raw_, {})) Feed(held);
+    }
+    Feed(c);
+    if (current_.size() + word_.size() > MaxLineBytes) return false;
   }
+  return true;
+}
+
+void LineWrapper::Feed(char c) {
+  if (c == ' ') {
+    if (inWord_) FinishWord();
+    ++gap_;
+    return;
+  }
+  if (!inWord_) {
+    inWord_ = true;
+    joining_ = true;
+    trial_ = currentMeasure_;
+    for (std::size_t i = 0; i < gap_; ++i) trial_.Add(' ');
+  }
+  if (!joining_) {
+    Break(c);
+    return;
+  }
+  LineMeasure grown = trial_;
+  grown.Add(c);
+  if (Fits(grown)) {
+    trial_ = grown;
+    word_ += c;
+    return;
+  }
+  // The word does not fit after the line being made: it starts a line of its own.
+  joining_ = false;
+  const char first = word_.empty() ? c : word_[0];
+  if (hasWord_) {
+    EmitLine(current_, currentMeasure_.extent());  // the spaces at the break go
+    current_.clear();
+    currentMeasure_ = Fresh();
+  } else {
+    // The first line's leading spaces stay where they leave room for a character.
+    LineMeasure leading = Fresh();
+    for (std::size_t i = 0; i < gap_; ++i) leading.Add(' ');
+    LineMeasure withFirst = leading;
+    withFirst.Add(first);
+    if (Fits(withFirst)) {
+      current_.assign(gap_, ' ');
+      currentMeasure_ = leading;
+    }
+  }
+  gap_ = 0;
+  for (const char held : std::exchange(word_, {})) Break(held);
+  Break(c);
+}
+
+// The next character of a word on lines of its own: as many as fit, at least one to a line.
+void LineWrapper::Break(char c) {
+  LineMeasure grown = currentMeasure_;
+  grown.Add(c);
+  if (!current_.empty() && !Fits(grown)) {
+    EmitLine(current_, currentMeasure_.extent());
+    current_.clear();
+    grown = Fresh();
+    grown.Add(c);
+  }
+  current_ += c;
+  currentMeasure_ = grown;
+}
+
+void LineWrapper::FinishWord() {
+  inWord_ = false;
+  if (joining_) {
+    current_.append(gap_, ' ').append(word_);
+    currentMeasure_ = trial_;
+    word_.clear();
+  }
+  hasWord_ = true;
+  gap_ = 0;
+}
+
+void LineWrapper::End() {
+  if (whole_) {
+    EmitLine(raw_, rawMeasure_.extent());
+  } else {
+    if (inWord_) FinishWord();
+    if (hasWord_) {
+      EmitLine(current_, currentMeasure_.extent());
+    } else if (emitted_ == 0) {
+      EmitLine({}, 0);
+    }
+  }
+  emitted_ = 0;
+  whole_ = true;
+  raw_.clear();
+  rawMeasure_ = Fresh();
+  current_.clear();
+  currentMeasure_ = Fresh();
+  hasWord_ = false;
+  gap_ = 0;
+  inWord_ = false;
+  joining_ = false;
+  word_.clear();
+}
+
+void LineWrapper::EmitLine(std::string_view line, long long extent) {
+  ++emitted_;
+  emit_(line, extent);
+}
+
+long long AlignShift(Align align, long long width, long long extent) {
+  const long long room = std::max(0LL, width - extent);
+  return align == Align::Right ? room : align == Align::Centre ? room / 2 : 0;
 }
 
 }  // namespace tools

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -29,7 +31,10 @@ void Exchange(int inFd, const std::string& input, int outFd, int errFd, ProcessR
   while (open > 0) {
     if (poll(fds, 3, -1) < 0) continue;
     if (fds[2].fd >= 0 && fds[2].revents != 0) {
-      const ssize_t put = write(fds[2].fd, input.data() + written, input.size() - written);
+      // No more than the pipe takes at once: a longer write would wait for the program to read,
+      // while it may wait for its output to be read.
+      const ssize_t put = write(fds[2].fd, input.data() + written,
+                                std::min<std::size_t>(input.size() - written, PIPE_BUF));
       if (put > 0) written += static_cast<std::size_t>(put);
       if (put <= 0 || written == input.size()) {
         close(fds[2].fd);
@@ -38,7 +43,7 @@ void Exchange(int inFd, const std::string& input, int outFd, int errFd, ProcessR
     }
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      char buffer[4096];
+      char buffer[65536];
       const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
       if (got > 0) {
         sinks[i]->append(buffer, static_cast<std::size_t>(got));

@@ -97,8 +97,8 @@ def check_exact(label, name, model, columns, rows):
 
 
 def txt(*arguments):
-    return subprocess.run([TOOL, "render", "--format", "txt", *arguments], check=True,
-                          capture_output=True, text=True).stdout
+    return subprocess.run([TOOL, "render", "--format", "txt", "--width", "0", *arguments],
+                          check=True, capture_output=True, text=True).stdout
 
 
 def extent(line, scale):

@@ -346,33 +346,56 @@ def probe_case():
 
 def memory_case():
     """Under a memory limit (ulimit -v) every command that runs out ends with one line naming what
-    it was making and status 1: the terminal restored first, an old output file untouched."""
+    it was making and status 1: the terminal restored first, an old output file untouched. Endless
+    or huge standard input is refused by a limit or read and dropped, never held until memory
+    runs out."""
     many_lines = "yes A | head -c 200000000"  # 200 MB, 100 million lines
-    # (label, memory limit in KiB, shell command, status, its line without "varnok52: ")
+    too_tall = "the text needs a canvas more than 8192 rows high (give --size to clip it)"
+    # (label, memory limit in KiB, shell command, status, its line without "varnok52: ", what
+    # the output file holds afterwards: "old", "png", "svg", "dense svg" or "txt")
     rows = [
         # The PNG is packed row by row from the canvas itself: no scaled copy, no buffer of the
         # worst case, so it fits where the canvas (64 MB) does.
-        ("render png 8192x8192", 100000, '"$0" render --size 8192x8192 -o out HI', 0, None),
+        ("render png 8192x8192", 100000, '"$0" render --size 8192x8192 -o out HI', 0, None,
+         "png"),
         ("render png 8192x8192 at scale 16", 40000,
-         '"$0" render --size 512x512 --scale 16 -o out HI', 0, None),
-        # The size check comes first: the text is refused before it is all held.
+         '"$0" render --size 512x512 --scale 16 -o out HI', 0, None, "png"),
+        # The size check comes as the lines are read: the text is refused before it is all held.
         ("render, 200 MB on standard input", 200000,
-         f'{many_lines} | "$0" render --format txt -o out', 2,
-         "the text on standard input needs a canvas more than 8192 rows high (give --size to "
-         "clip it)"),
-        # With a size given, the lines are drawn one at a time from the text as it was read:
-        # memory stays near the input's own size.
-        ("render --size, 200 MB on standard input", 400000,
-         f'{many_lines} | "$0" render --size 64x64 --format svg -o out', 0, None),
+         f'{many_lines} | "$0" render -o out', 2, too_tall, "old"),
+        # With a size given, the lines below the canvas are read and dropped.
+        ("render --size, 200 MB on standard input", 100000,
+         f'{many_lines} | "$0" render --size 64x64 --format svg -o out', 0, None, "svg"),
+        ("yes HELLO, --size, txt", 100000,
+         'yes HELLO | head -c 200000000 | "$0" render --size 64x64 --format txt -o out', 0, None,
+         "txt"),
+        # Every line at the same top: drawn over each other, one line's rows held.
+        ("yes, line gap -15, txt", 100000,
+         'yes | head -c 20000000 | "$0" render --line-gap -15 --format txt -o out', 0, None,
+         "txt"),
+        # One endless line: refused at the longest a line may be.
+        ("/dev/zero, txt", 100000, '"$0" render --format txt -o out < /dev/zero', 2,
+         "a line of the text is longer than 1048576 bytes, the most a line may hold", "old"),
+        ("/dev/zero, png", 100000, '"$0" render -o out < /dev/zero', 2,
+         "a line of the text is longer than 1048576 bytes, the most a line may hold", "old"),
+        # A fitted line is refused the moment it is wider than the largest canvas.
+        ("100 MB line, png", 100000,
+         'head -c 100000000 /dev/zero | tr "\\0" W | "$0" render --width 0 -o out', 2,
+         "the text needs a canvas more than 8192 columns wide (give --size to clip it)", "old"),
+        # The command line is checked before anything is read.
+        ("yes, a picture too large to make", 100000,
+         'yes | "$0" render --scale 16 --size 8192x8192 --format png -o out', 2,
+         "the picture at scale 16 would be 131072x131072, more pixels than 8192x8192", "old"),
         # A banner is drawn from the canvas itself, shrunk to the window: no scaled copy to hold.
-        ("render on the terminal 8192x8192", 200000, '"$0" render --size 8192x8192 HI', 0, None),
+        ("render on the terminal 8192x8192", 200000, '"$0" render --size 8192x8192 HI', 0, None,
+         "old"),
         # 440 MB of SVG made while it is written: it fits in far less.
         ("render dense svg 8192x8192", 300000,
          "awk 'BEGIN { for (i = 0; i < 410; i++) { for (j = 0; j < 19; j++) "
          "printf \"ABCDEFGHIJKLMNOPQRSTUVWXYZ\"; print \"\" } }' | "
-         '"$0" render --size 8192x8192 --format svg -o out', 0, None),
+         '"$0" render --size 8192x8192 --format svg -o out', 0, None, "dense svg"),
     ]
-    for label, limit, command, wanted, line in rows:
+    for label, limit, command, wanted, line, output in rows:
         run = Run(["sh", "-c", f"printf old > out; ulimit -v {limit}; {command}", TOOL])
         try:
             if "terminal" in label:
@@ -386,12 +409,15 @@ def memory_case():
             checks.expect(run.restored(), f"{label}: settings as before")
             with open(os.path.join(run.folder, "out"), "rb") as f:
                 data = f.read()
-            if line or "terminal" in label:
+            if output == "old":
                 checks.expect(data == b"old", f"{label}: the old output untouched")
+            elif output == "txt":
+                checks.expect(len(data) > 0 and data.endswith(b"\n") and b"\xe2\x96" in data,
+                              f"{label}: text art written", f"{len(data)} bytes")
             else:
-                end = b"IEND\xaeB`\x82" if "png" in label else b"</svg>\n"
+                end = b"IEND\xaeB`\x82" if output == "png" else b"</svg>\n"
                 checks.expect(data.endswith(end) and (len(data) > 400_000_000) ==
-                              ("dense" in label), f"{label}: the whole output written",
+                              (output == "dense svg"), f"{label}: the whole output written",
                               f"{len(data)} bytes")
         finally:
             run.close()
