@@ -23,10 +23,6 @@ namespace {
   std::abort();
 }
 
-std::int16_t Wrap16(int value) {
-  return static_cast<std::int16_t>(value);
-}
-
 // The text's lines: every newline ends one and starts the next.
 std::vector<std::string> Lines(std::string_view text) {
   std::vector<std::string> lines(1);
@@ -40,34 +36,50 @@ std::vector<std::string> Lines(std::string_view text) {
   return lines;
 }
 
-// Draws every line with the reference fill, each 15 + the line gap rows below the one before
-// (in 16 bits), all from the same first pen x.
+// The top row of each line: 15 + the line gap rows below the one before, in wide arithmetic.
+long long Top(const tools::TextOptions& options, std::size_t line) {
+  return options.at.y + static_cast<long long>(line) * (15 + options.lineGap);
+}
+
+// Whether a line at `top` reaches the canvas's rows: none wholly above them or below them.
+bool Reaches(long long top, const tools::TextOptions& options) {
+  return top + 15 > 0 && (!options.size || top < options.size->height);
+}
+
+// Draws every line that reaches the canvas with the reference fill, all from the same first pen x.
 void DrawLines(reference::Screen& screen, std::string_view text,
                const tools::TextOptions& options) {
-  std::int16_t top = options.at.y;
-  for (const std::string& line : Lines(text)) {
-    reference::DrawText(screen, line, options.at.x, top, options.colour, options.spacing);
-    top = Wrap16(top + 15 + options.lineGap);
+  const std::vector<std::string> lines = Lines(text);
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const long long top = Top(options, k);
+    if (!Reaches(top, options)) continue;
+    reference::DrawText(screen, lines[k], options.at.x, static_cast<std::int16_t>(top),
+                        options.colour, options.spacing);
   }
 }
 
 // The canvas fitted to the text: from 0,0 to every line's final pen and 15 rows below its top,
-// and to every pixel drawn at x >= 0 (rows above a line's top + 15 never need more), at least
-// 1x15.
+// and to every pixel drawn at x >= 0, for the lines that reach row 0 or below, at least 1x15.
+// The pen adds each character's step in wide arithmetic, as far as the line really reaches.
 tools::CanvasSize Fitted(std::string_view text, const tools::TextOptions& options) {
-  int width = 1;
-  int height = 15;
-  std::int16_t top = options.at.y;
-  for (const std::string& line : Lines(text)) {
-    reference::Screen none;  // nothing to fill: only the final pen counts here
-    const std::int16_t pen =
-        reference::DrawText(none, line, options.at.x, 0, options.colour, options.spacing);
-    width = std::max(
-        {width, static_cast<int>(pen), reference::RightEdge(line, options.at.x, options.spacing)});
+  long long width = 1;
+  long long height = 15;
+  const std::vector<std::string> lines = Lines(text);
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const long long top = Top(options, k);
+    if (!Reaches(top, options)) continue;
+    long long pen = options.at.x;
+    for (const char c : lines[k]) {
+      const std::string character(1, c);
+      reference::Screen none;  // nothing to fill: only the step and the edge count here
+      width = std::max(width, pen + reference::RightEdge(character, 0, options.spacing));
+      pen += reference::DrawText(none, character, 0, 0, options.colour, options.spacing);
+      width = std::max(width, pen);
+    }
     height = std::max(height, top + 15);
-    top = Wrap16(top + 15 + options.lineGap);
   }
-  return {width, height};
+  constexpr long long Most = 1 << 30;
+  return {static_cast<int>(std::min(width, Most)), static_cast<int>(std::min(height, Most))};
 }
 
 std::int16_t Coordinate(FuzzedDataProvider& input) {

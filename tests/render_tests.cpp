@@ -92,14 +92,6 @@ Picture Overlay(Picture bottom, const Picture& top) {
   return bottom;
 }
 
-int LitPixels(const Picture& picture) {
-  int lit = 0;
-  for (const std::string& row : picture.rows) {
-    for (const char pixel : row) lit += pixel != '.';
-  }
-  return lit;
-}
-
 TEST(RenderTest, TheDemosSevenCallsOverlaidGiveTheDemoScreen) {
   struct Call {
     const char* text;
@@ -157,11 +149,13 @@ TEST(RenderTest, PensMoveAsTheFiguresSay) {
 }
 
 TEST(RenderTest, NegativeSpacingMergesGlyphs) {
-  // At -3 the second H's left post lands on the first one's right post, column 8.
+  // At -3 the second H's left post lands on the first one's right post, column 8: the picture is
+  // the two H laid over each other, 8 + 9 columns wide.
   const Picture merged = Render("HH", {"--spacing", "-3"});
-  const Picture single = Render("H");
-  EXPECT_EQ(LitPixels(merged), 2 * LitPixels(single) - 15);
+  const std::vector<std::string> size = {"--size", "17x15"};
   EXPECT_EQ(merged.width, 8 + 9);
+  EXPECT_EQ(merged.rows,
+            Overlay(Render("H", size), Render("H", {"--size", "17x15", "--at", "8,0"})).rows);
 }
 
 TEST(RenderTest, FittedCanvasHoldsThePixelsAndReachesTheFinalPen) {
