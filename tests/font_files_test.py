@@ -4,7 +4,7 @@
 FreeType (through Pillow) draws every glyph of the TrueType font, the WOFF2 font (decompressed),
 VARNOK52 Ramp without its colours and the bitmap-only OTB at 15 pixels per em exactly as
 `varnok52 render` does by default, and a whole line with its advances; the TrueType font at 30
-pixels per em as 2x2 blocks of the same pixels, smoothed or not a pixel grey. Its outlines are one
+pixels per em as 2x2 blocks of the same pixels; smoothed, not a pixel grey. Its outlines are one
 contour round each shape and hole, winding once over every lit pixel and never elsewhere, and no
 larger than FontForge's removeOverlap() of them; VARNOK52 Ramp in colour (palette 0) draws the
 pixels of `render --colour 1001`. Every OpenType file says lines are 20 pixels (ascent 15,
@@ -472,9 +472,7 @@ def main():
         expected = {c: rendered(c, work) for c in CHARACTERS}
         expected[LINE] = rendered(LINE, work)
         compare_drawing("TTF", files["ttf"], 15, expected)
-        # FreeType's unsmoothed rasterizer above 24 pixels per em misplaces some rows of a shape
-        # whose sides step outwards going down: smoothed, every pixel is black or white.
-        compare_drawing("TTF", files["ttf"], 30, expected, modes=("L",))
+        compare_drawing("TTF", files["ttf"], 30, expected)
         compare_drawing("WOFF2", decompressed, 15, expected)
         compare_drawing("OTB", files["otb"], 15, expected, modes=("1",))
         check_bitmap_only(TTFont(files["otb"]))

@@ -27,6 +27,7 @@ from fontTools.colorLib.builder import buildCOLR, buildCPAL
 from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.ttGlyphPen import TTGlyphPen
 from fontTools.ttLib import TTFont, newTable
+from fontTools.ttLib.tables import ttProgram
 
 PixelUnits = 64
 # Up to this size the font is drawn without smoothing: 15 and 30 pixels per em (the pixel
@@ -255,6 +256,15 @@ def build_outline_font(properties, glyphs, family, layers=None):
     # No grid-fitting and no smoothing up to CrispUpToPpem; everything on above it.
     gasp.gaspRange = {CrispUpToPpem: 0x0000, 0xFFFF: 0x000F}
     builder.font["gasp"] = gasp
+    # A font without any TrueType instructions is given to FreeType's autohinter, which moves
+    # the edges off the pixel grid (at 30 pixels per em, rows of 1, 2, 7 and 8 go missing).
+    # A control program makes it a hinted font whose glyphs need no hints: drawn as they are,
+    # with smart dropout control (SCANCTRL 511, SCANTYPE 4) as hinted fonts commonly set it.
+    prep = newTable("prep")
+    prep.program = ttProgram.Program()
+    prep.program.fromAssembly(["PUSHW[ ]", "511", "SCANCTRL[ ]", "PUSHB[ ]", "4", "SCANTYPE[ ]"])
+    builder.font["prep"] = prep
+    builder.font["maxp"].maxStackElements = 1
     return builder.font
 
 
