@@ -112,8 +112,13 @@ vga::Framebuffer Resized(const vga::Framebuffer& framebuffer, const vga::ScreenP
   if (width % framebuffer.width == 0 && height % framebuffer.height == 0) {
     const int across = width / framebuffer.width;
     const int down = height / framebuffer.height;
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) *out++ = vga::PixelAt(framebuffer, x / across, y / down);
+    // Each row widened once, then copied for the rows below it.
+    for (int y = 0; y < framebuffer.height; ++y) {
+      const std::uint8_t* const row = out;
+      for (int x = 0; x < framebuffer.width; ++x) {
+        out = std::fill_n(out, across, vga::PixelAt(framebuffer, x, y));
+      }
+      for (int copy = 1; copy < down; ++copy) out = std::copy(row, row + width, out);
     }
     return resized;
   }
