@@ -109,11 +109,9 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* PlaygroundDraw(const char* text, int le
   options.ink = vga::Rgb8{static_cast<std::uint8_t>(ink >> 16), static_cast<std::uint8_t>(ink >> 8),
                           static_cast<std::uint8_t>(ink)};
   options.transparentBackground = transparent == 1;
+  if (width > 0) options.width = width;
   Playground& playground = ThePlayground();
   playground.text.assign(text, static_cast<std::size_t>(length));
-  if (width > 0) {
-    playground.text = tools::WrapText(playground.text, width, options.at.x, options.spacing);
-  }
   // Without the tool's words: the page words its own from PlaygroundNeed.
   platform::Result<tools::TextPicture> picture = tools::DrawTextPicture(playground.text, options);
   playground.picture.reset();
