@@ -1,7 +1,5 @@
 #include "platform/printable.h"
 
-#include <cstdio>
-
 namespace text {
 namespace {
 
@@ -68,10 +66,12 @@ std::size_t Utf8Length(std::string_view text) {
 std::string Printable(std::string_view text) {
   std::string shown;
   shown.reserve(text.size());
-  const auto escape = [&](const char* format, unsigned value) {
-    char buffer[12];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    shown += buffer;
+  // By hand rather than with printf, whose float formatting the browser build would carry.
+  const auto escape = [&](std::string_view prefix, unsigned value, int digits) {
+    shown += prefix;
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
+      shown += "0123456789abcdef"[(value >> shift) & 0xFu];
+    }
   };
   for (std::size_t i = 0; i < text.size();) {
     const auto byte = static_cast<unsigned char>(text[i]);
@@ -86,7 +86,7 @@ std::string Printable(std::string_view text) {
       } else if (byte == '\r') {
         shown += "\\r";
       } else if (byte < 0x20 || byte == 0x7F) {
-        escape("\\x%02x", byte);
+        escape("\\x", byte, 2);
       } else {
         shown += static_cast<char>(byte);
       }
@@ -94,11 +94,12 @@ std::string Printable(std::string_view text) {
     }
     const std::size_t length = Utf8Length(text.substr(i));
     if (length == 0) {
-      escape("\\x%02x", byte);
+      escape("\\x", byte, 2);
       ++i;
     } else if (const char32_t point = CodePoint(text.substr(i), length);
                (point >= 0x80 && point <= 0x9F) || SteersLayout(point)) {
-      escape(point > 0xFFFF ? "\\U%08x" : "\\u%04x", point);  // C1 or a format character
+      const bool beyondFourDigits = point > 0xFFFF;  // C1 or a format character
+      escape(beyondFourDigits ? "\\U" : "\\u", point, beyondFourDigits ? 8 : 4);
       i += length;
     } else {
       shown.append(text.substr(i, length));

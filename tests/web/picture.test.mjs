@@ -1,4 +1,5 @@
-// The page shows the very picture the headless display produces, pixel for pixel.
+// The page shows the very picture the headless display produces, pixel for pixel, and fetches
+// its program once.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -29,3 +30,18 @@ test('the waiting page shows the headless screenshot exactly, titled VARNOK52', 
   assert.deepEqual(run.errors, []);
   await run.close();
 });
+
+// Each page fetches its program's WebAssembly once, through the preload that starts it early.
+for (const [page, file] of [['', 'varnok52-demo.wasm'], ['font.html', 'varnok52-font.wasm']]) {
+  test(`/${page} fetches ${file} once, preloaded`, async () => {
+    const run = await demo.open({ path: page });
+    await run.page.waitForFunction(() => document.body.dataset.ready === 'true' ||
+      performance.getEntriesByName('varnok52-first-frame').length > 0);
+    const fetched = await run.page.evaluate((name) => performance.getEntriesByType('resource')
+      .filter((entry) => entry.name.endsWith(`/${name}`)).map((entry) => entry.initiatorType),
+    file);
+    assert.deepEqual(fetched, ['link']);
+    assert.deepEqual(run.errors, []);
+    await run.close();
+  });
+}
