@@ -42,7 +42,7 @@ async function expectBreak(run) {
   assert.deepEqual(run.errors, []);
 }
 
-for (const key of ['a', 'Enter', 'ArrowLeft', 'Control+c']) {
+for (const key of ['a', 'Enter', 'ArrowLeft', 'ContextMenu', 'Control+c']) {
   test(`${key} ends the wait: text mode, status 0`, async () => {
     const run = await demo.open();
     await waitForFrame(run.page);

@@ -343,7 +343,7 @@ def case_picture(desktop):
 def case_keys(desktop):
     """Every key press ends the wait with status 0, whatever the modifiers, Ctrl-C included."""
     for key in ["a", "7", "space", "Return", "Escape", "Tab", "BackSpace", "F1", "F12", "Up",
-                "Insert", "Delete", "Home", "Prior", "Pause", "shift+a", "alt+x", "ctrl+c"]:
+                "Insert", "Delete", "Home", "Prior", "Pause", "Menu", "shift+a", "alt+x", "ctrl+c"]:
         demo = desktop.start_demo()
         window = desktop.window_of(demo)
         desktop.focus(window)
@@ -352,13 +352,13 @@ def case_keys(desktop):
 
 
 def case_no_keystroke(desktop):
-    """Modifiers, GUI, Menu and lock keys alone, and key releases, leave the demo waiting."""
+    """Modifiers, GUI and lock keys alone, and key releases, leave the demo waiting."""
     demo = desktop.start_demo()
     window = desktop.window_of(demo)
     desktop.focus(window)
     for action, key in [("key", "Shift_L"), ("key", "Control_L"), ("key", "Alt_L"),
                         ("key", "Alt_R"), ("key", "ISO_Level3_Shift"), ("key", "Super_L"),
-                        ("key", "Menu"), ("key", "Caps_Lock Caps_Lock"), ("key", "Num_Lock"),
+                        ("key", "Caps_Lock Caps_Lock"), ("key", "Num_Lock"),
                         ("key", "Scroll_Lock"), ("keyup", "Return")]:
         desktop.xdotool(action, *key.split())
         time.sleep(1)

@@ -102,7 +102,8 @@ class BreakWatcher {
   std::thread thread_;
 };
 
-// Keys that are no keystroke on their own: the modifiers, GUI, Menu and the lock keys.
+// Keys that are no keystroke on their own: the modifiers, GUI and the lock keys. The Menu key is
+// a key like any other, as in the browser and the terminal.
 bool IsModifierOrLock(SDL_Scancode key) {
   switch (key) {
     case SDL_SCANCODE_LSHIFT:
@@ -114,8 +115,6 @@ bool IsModifierOrLock(SDL_Scancode key) {
     case SDL_SCANCODE_MODE:  // AltGr where it is a mode switch
     case SDL_SCANCODE_LGUI:
     case SDL_SCANCODE_RGUI:
-    case SDL_SCANCODE_APPLICATION:  // the Menu key
-    case SDL_SCANCODE_MENU:
     case SDL_SCANCODE_CAPSLOCK:
     case SDL_SCANCODE_NUMLOCKCLEAR:
     case SDL_SCANCODE_SCROLLLOCK:
