@@ -36,6 +36,8 @@ var Module = (() => {
     scale: [1, 16],  // the tops are the renderer's (PlaygroundNeed), set once it runs
     width: [1, 131072],
   };
+  // The renderer's alignments, in the order it numbers them.
+  const alignments = ['left', 'centre', 'right'];
   // Fields that may be left empty, with what that means for the renderer.
   const optional = { width: 0 };
   // A link longer than a few kilobytes may not load (servers cap a request's first line), so a
@@ -135,6 +137,7 @@ var Module = (() => {
       palette: fields.palette.value === 'vga' ? 1 : 0,
       ink: parseInt(fields.ink.value.slice(1), 16) || 0,
       transparent: fields.background.value === 'transparent' ? 1 : 0,
+      align: alignments.indexOf(fields.align.value),
     };
   }
 
@@ -175,14 +178,15 @@ var Module = (() => {
 
   // Draws with the renderer at scale 1; the picture as an ImageData over the module's memory
   // (valid until the next draw) and what the renderer says of the text, or an error.
-  function draw({ text, colour, spacing, 'line-gap': lineGap, palette, ink, transparent, width }) {
+  function draw({ text, colour, spacing, 'line-gap': lineGap, palette, ink, transparent, width,
+    align }) {
     const capacity = 3 * text.length + 1;  // the most UTF-8 a JavaScript string can make
     const address = Module._malloc(capacity);
     try {
       const { written } = encoder.encodeInto(text,
         Module.HEAPU8.subarray(address, address + capacity));
       const result = Module._PlaygroundDraw(address, written, colour, spacing, lineGap,
-        palette, ink, transparent, width);
+        palette, ink, transparent, width, align);
       const needed = need();
       if (!result) return { error: tooLarge(1, needed), need: needed };
       const heap = Module.HEAPU8;  // after the call: the memory may have grown
@@ -265,7 +269,7 @@ var Module = (() => {
     if (colours === glyphColours) return;
     glyphColours = colours;
     for (const { character, image } of glyphCells) {
-      show(image, draw({ ...chosen, text: character, spacing: 0, width: 0 }).picture, 3);
+      show(image, draw({ ...chosen, text: character, spacing: 0, width: 0, align: 0 }).picture, 3);
     }
   }
 
@@ -390,7 +394,7 @@ var Module = (() => {
     }
     for (const heading of document.querySelectorAll('.in-font')) {
       const { picture } = draw({ text: heading.dataset.text, colour: 1001, spacing: 1,
-        'line-gap': 5, palette: 0, ink: 0xffffff, transparent: 0, width: 0 });
+        'line-gap': 5, palette: 0, ink: 0xffffff, transparent: 0, width: 0, align: 0 });
       const image = document.createElement('canvas');
       image.setAttribute('aria-hidden', 'true');
       paint(image, picture);

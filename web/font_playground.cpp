@@ -22,7 +22,7 @@ struct Playground {
   std::optional<tools::TextPicture> picture;
   tools::CanvasSize need;  // the canvas the last text needs, drawn or not
   std::vector<std::uint8_t> answer;
-  std::string text;  // the last text as drawn, wrapped
+  std::string text;  // the last text drawn
   std::string svg;
   std::string skipped;
 };
@@ -95,12 +95,13 @@ extern "C" {
 
 // Draws `length` bytes of UTF-8 `text` at scale 1 as `varnok52 render` does with these options
 // (palette 0 grey, 1 vga; ink as 0xRRGGBB; transparent 1 for a transparent background; width the
-// columns to wrap at, 0 for none) and answers the picture as RGBA, or null when it is too large
-// (PlaygroundNeed tells by how much). Every value must already lie in its range: 16-bit for
-// colour, spacing and line gap.
+// columns to wrap at, 0 for none; align 0 left, 1 centre, 2 right) and answers the picture as
+// RGBA, or null when it is too large (PlaygroundNeed tells by how much). Every value must already
+// lie in its range: 16-bit for colour, spacing and line gap.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* PlaygroundDraw(const char* text, int length, int colour,
                                                         int spacing, int lineGap, int palette,
-                                                        int ink, int transparent, int width) {
+                                                        int ink, int transparent, int width,
+                                                        int align) {
   tools::TextOptions options;
   options.colour = static_cast<ColourCode>(colour);
   options.spacing = static_cast<std::int16_t>(spacing);
@@ -111,6 +112,10 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* PlaygroundDraw(const char* text, int le
   options.transparentBackground = transparent == 1;
   if (width > 0) options.width = width;
   Playground& playground = ThePlayground();
+  if (width > 0) options.width = width;
+  options.align = align == 2   ? tools::Align::Right
+                  : align == 1 ? tools::Align::Centre
+                               : tools::Align::Left;
   playground.text.assign(text, static_cast<std::size_t>(length));
   // Without the tool's words: the page words its own from PlaygroundNeed.
   platform::Result<tools::TextPicture> picture = tools::DrawTextPicture(playground.text, options);

@@ -30,7 +30,7 @@ function render(options, { scale = options.scale, format = 'png' } = {}) {
     '--spacing', String(options.spacing), '--line-gap', String(options.lineGap),
     '--scale', String(scale), '--palette', options.palette, '--ink', options.ink,
     '--background', options.background,
-    ...(options.width ? ['--width', String(options.width * scale)] : []),
+    '--width', String(options.width * scale), '--align', options.align,
     '--format', format, '-o', file, '--', options.text]);
   return fs.readFileSync(file);
 }
@@ -40,7 +40,7 @@ function query(options) {
   return new URLSearchParams({
     text: options.text, colour: options.colour, spacing: options.spacing,
     'line-gap': options.lineGap, scale: options.scale, palette: options.palette,
-    ink: options.ink, background: options.background, width: options.width,
+    ink: options.ink, background: options.background, width: options.width, align: options.align,
   }).toString();
 }
 
@@ -63,6 +63,7 @@ function shownOptions(page) {
       text: value('text'), colour: Number(value('colour')), spacing: Number(value('spacing')),
       lineGap: Number(value('line-gap')), scale: Number(value('scale')), palette: value('palette'),
       ink: value('ink'), background: value('background'), width: value('width'),
+      align: value('align'),
     };
   });
 }
@@ -89,7 +90,7 @@ function idatChunks(png) {
 }
 
 const pangram = 'The quick brown fox jumps over the lazy dog 0123456789';
-const plain = { ink: '#ffffff', background: 'opaque', width: '' };
+const plain = { ink: '#ffffff', background: 'opaque', width: '', align: 'left' };
 const cases = [
   { text: 'Hello\nWorld 42', colour: 15, spacing: 1, lineGap: 5, scale: 1, palette: 'grey' },
   { text: 'Ramp down\nVARNOK52', colour: 1000, spacing: 2, lineGap: 0, scale: 3, palette: 'vga' },
@@ -104,14 +105,19 @@ const cases = [
     scale: 1, palette: 'vga' },
 ].map((options) => ({ ...options, ...plain })).concat([
   { text: 'Amber ink\nramp', colour: 1000, spacing: 1, lineGap: 5, scale: 2, palette: 'grey',
-    ink: '#ffb000', background: 'opaque', width: '' },
+    ink: '#ffb000', background: 'opaque', width: '', align: 'left' },
   { text: 'Glass', colour: 2000, spacing: 1, lineGap: 5, scale: 4, palette: 'grey',
-    ink: '#ffffff', background: 'transparent', width: '' },
+    ink: '#ffffff', background: 'transparent', width: '', align: 'left' },
   { text: 'Both 0\n1', colour: 1004, spacing: 2, lineGap: 1, scale: 2, palette: 'vga',
-    ink: '#40e0d0', background: 'transparent', width: '' },
-  // Wrapped: at a space, a word wider than the width broken, the text's own line ends kept.
+    ink: '#40e0d0', background: 'transparent', width: '', align: 'centre' },
+  // Wrapped: at a space, a word wider than the width broken, the text's own line ends kept;
+  // aligned within the width, or within the widest line.
   { text: `${pangram}\nW${'W'.repeat(20)} end`, colour: 1001, spacing: 1, lineGap: 5, scale: 2,
-    palette: 'grey', ink: '#ffffff', background: 'opaque', width: '150' },
+    palette: 'grey', ink: '#ffffff', background: 'opaque', width: '150', align: 'left' },
+  { text: `${pangram}\nshort`, colour: 15, spacing: 1, lineGap: 5, scale: 1,
+    palette: 'grey', ink: '#ffffff', background: 'opaque', width: '200', align: 'centre' },
+  { text: `${pangram}\nshort`, colour: 2001, spacing: 2, lineGap: 5, scale: 3,
+    palette: 'vga', ink: '#ffffff', background: 'opaque', width: '', align: 'right' },
 ]);
 
 // Its PNG's data spans several IDAT chunks.
@@ -156,8 +162,9 @@ test('what is typed and chosen goes into the URL; the URL brings it back', async
   await run.page.getByLabel('Ink colour').fill('#00ff80');
   await run.page.getByLabel('Background').selectOption('transparent');
   await run.page.getByLabel('Wrap width').fill('60');
+  await run.page.getByLabel('Alignment').selectOption('right');
   const options = { text: 'Shared\nlink', colour: 1003, spacing: -2, lineGap: 1, scale: 2,
-    palette: 'vga', ink: '#00ff80', background: 'transparent', width: '60' };
+    palette: 'vga', ink: '#00ff80', background: 'transparent', width: '60', align: 'right' };
   await urlHolds(run.page, options);
   const search = new URL(run.page.url()).search.slice(1);
   assert.deepEqual(Object.fromEntries(new URLSearchParams(search)),
