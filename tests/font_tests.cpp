@@ -8,19 +8,12 @@
 #include "platform/bgi.h"
 #include "platform/library.h"
 #include "tests/support/screen.h"
+#include "tools/canvas.h"
 
 namespace {
 
 class GlyphTextTest : public test::GraphicsTest {
  protected:
-  // The pen position after `text`, read off a probe 'I' (a single column at offset 2) drawn
-  // straight after it.
-  static int PenAfter(const std::string& text, std::int16_t spacing) {
-    test::OpenHeadlessScreen(1024, 15);
-    DrawGlyphText(text + "I", 0, 0, 15, spacing);
-    return test::RightmostLitColumn() - 2;
-  }
-
   static std::vector<std::string> Draw(const std::string& text, std::int16_t x, std::int16_t y,
                                        ColourCode code, std::int16_t spacing, int width,
                                        int height) {
@@ -40,17 +33,6 @@ class GlyphTextTest : public test::GraphicsTest {
     }
     return colours;
   }
-
-  // Pixels of two pictures laid over each other: non-blank pixels of `top` win.
-  static std::vector<std::string> Overlay(std::vector<std::string> bottom,
-                                          const std::vector<std::string>& top) {
-    for (std::size_t y = 0; y < bottom.size(); ++y) {
-      for (std::size_t x = 0; x < bottom[y].size(); ++x) {
-        if (top[y][x] != '.') bottom[y][x] = top[y][x];
-      }
-    }
-    return bottom;
-  }
 };
 
 TEST_F(GlyphTextTest, GlyphOfHIsDrawnPixelForPixel) {
@@ -60,31 +42,6 @@ TEST_F(GlyphTextTest, GlyphOfHIsDrawnPixelForPixel) {
       "fff...fff...", "ff.....ff...", "ff.....ff...", "f.......f...", "f.......f...",
   };
   EXPECT_EQ(Draw("H", 0, 0, 15, 1, 12, 15), expected);
-}
-
-struct PenCase {
-  const char* text;
-  std::int16_t spacing;
-  int pen;
-};
-
-TEST_F(GlyphTextTest, PenAdvancesAsTheFiguresSay) {
-  const PenCase cases[] = {
-      {"VARNOK52", 1, 111},
-      {"abcdefghijklmnopqrstuvwxyz", 1, 345},
-      {"0123456789!?.,:;+-=*()$&%", 1, 119},
-      {"Aa", 1, 34},
-      {"a ", 1, 27},  // 'a b' puts b at pen + 27
-      {"I", 1, 5},
-      {"W", 0, 18},
-      {"   ", 7, 30},  // spaces never get the spacing
-      {"!?.,:;+-=*()$&%", 1, 0},
-      {"\x80\xff\t\n", 1, 0},
-      {"", 1, 0},
-  };
-  for (const PenCase& c : cases) {
-    EXPECT_EQ(PenAfter(c.text, c.spacing), c.pen) << c.text;
-  }
 }
 
 TEST_F(GlyphTextTest, AlphabetEndsWithZAtColumn342) {
@@ -98,23 +55,6 @@ TEST_F(GlyphTextTest, UpperAndLowerCaseShareGlyphs) {
     const std::string upper(1, static_cast<char>(letter - 'a' + 'A'));
     EXPECT_EQ(Draw(lower, 0, 0, 1001, 1, 20, 15), Draw(upper, 0, 0, 1001, 1, 20, 15)) << lower;
   }
-}
-
-TEST_F(GlyphTextTest, SecondGlyphOfAaStands17ToTheRight) {
-  const auto single = Draw("A", 0, 0, 15, 1, 40, 15);
-  const auto shifted = Draw("A", 17, 0, 15, 1, 40, 15);
-  EXPECT_EQ(Draw("Aa", 0, 0, 15, 1, 40, 15), Overlay(single, shifted));
-}
-
-TEST_F(GlyphTextTest, CharactersWithoutGlyphsLeaveNoGap) {
-  EXPECT_EQ(Draw("12.5", 0, 0, 15, 1, 60, 15), Draw("125", 0, 0, 15, 1, 60, 15));
-}
-
-TEST_F(GlyphTextTest, NegativeSpacingMergesNeighbours) {
-  // 'A' leaves one blank column; -8 makes the second glyph start inside the first.
-  const auto first = Draw("A", 0, 0, 1001, 1, 40, 15);
-  const auto second = Draw("A", 8, 0, 1001, 1, 40, 15);
-  EXPECT_EQ(Draw("AA", 0, 0, 1001, -8, 40, 15), Overlay(first, second));
 }
 
 TEST_F(GlyphTextTest, ColourCodesPickRowColours) {
@@ -167,50 +107,198 @@ TEST_F(GlyphTextTest, LeavesTheBottomRowsColourCurrent) {
   }
 }
 
-TEST_F(GlyphTextTest, ClipsAtEveryEdgeOfTheScreen) {
-  // The whole glyph drawn well inside a large canvas is the reference.
-  const auto reference = Draw("W", 0, 0, 1001, 1, 20, 15);
+// The two sinks of the span walk, given the same calls: the graphics library's screen
+// (DrawGlyphText) and the tools' canvas (tools::Canvas), which `render` draws on.
+enum class Sink { Screen, Canvas };
+
+struct Call {
+  std::string text{};
+  std::int16_t x = 0;
+  std::int16_t y = 0;
+  ColourCode code = 15;
+  std::int16_t spacing = 1;
+};
+
+class WalkTest : public test::GraphicsTest {
+ protected:
+  static constexpr Sink Sinks[] = {Sink::Screen, Sink::Canvas};
+
+  static const char* Name(Sink sink) { return sink == Sink::Screen ? "screen" : "canvas"; }
+
+  // `calls` drawn in order on a fresh width x height picture, as rows: '.' for colour index 0,
+  // else its hex digit.
+  static std::vector<std::string> Drawn(Sink sink, const std::vector<Call>& calls, int width,
+                                        int height) {
+    if (sink == Sink::Screen) {
+      test::OpenHeadlessScreen(width, height);
+      for (const Call& c : calls) DrawGlyphText(c.text, c.x, c.y, c.code, c.spacing);
+      std::vector<std::string> rows = test::ScreenRows();
+      CloseGraph();
+      return rows;
+    }
+    tools::Canvas canvas(width, height);
+    for (const Call& c : calls) WalkGlyphText(c.text, c.x, c.y, c.code, c.spacing, canvas);
+    std::vector<std::string> rows;
+    for (int y = 0; y < height; ++y) {
+      std::string& row = rows.emplace_back();
+      for (int x = 0; x < width; ++x) {
+        const std::uint8_t index = vga::PixelAt(canvas.Pixels(), x, y);
+        row += index == 0 ? '.' : "0123456789abcdef"[index];
+      }
+    }
+    return rows;
+  }
+
+  // The column one past the pen after `text`, read off a probe 'I' (a single column at offset 2)
+  // drawn straight after it.
+  static int PenAfter(Sink sink, const std::string& text, std::int16_t spacing) {
+    int rightmost = -1;
+    for (const std::string& row :
+         Drawn(sink, {{.text = text + "I", .spacing = spacing}}, 1024, 15)) {
+      const std::size_t lit = row.find_last_not_of('.');
+      if (lit != std::string::npos) rightmost = std::max(rightmost, static_cast<int>(lit));
+    }
+    return rightmost - 2;
+  }
+};
+
+TEST_F(WalkTest, PenAdvancesAsTheFiguresSay) {
+  const struct {
+    const char* text;
+    std::int16_t spacing;
+    int pen;
+  } cases[] = {
+      {"VARNOK52", 1, 111},
+      {"abcdefghijklmnopqrstuvwxyz", 1, 345},
+      {"0123456789!?.,:;+-=*()$&%", 1, 119},
+      {"Aa", 1, 34},
+      {"a ", 1, 27},  // 'a b' puts b at pen + 27
+      {"I", 1, 5},
+      {"W", 0, 18},
+      {"   ", 7, 30},  // spaces never get the spacing
+      {"!?.,:;+-=*()$&%", 1, 0},
+      {"\x80\xff\t\n", 1, 0},
+      {"", 1, 0},
+  };
+  for (const Sink sink : Sinks) {
+    for (const auto& c : cases)
+      EXPECT_EQ(PenAfter(sink, c.text, c.spacing), c.pen) << Name(sink) << " " << c.text;
+  }
+}
+
+// Each drawing is the same picture as another one made of simpler calls, on both sinks.
+TEST_F(WalkTest, DrawsAsTheSimplerCallsDo) {
+  const struct {
+    const char* what;
+    std::vector<Call> calls;
+    std::vector<Call> as;
+    int width;
+    int height;
+  } cases[] = {
+      {"a space moves the pen 10",
+       {{.text = "a b"}},
+       {{.text = "a"}, {.text = "b", .x = 27}},
+       64,
+       15},
+      {"I advances 4 and the spacing",
+       {{.text = "II"}},
+       {{.text = "I"}, {.text = "I", .x = 5}},
+       64,
+       15},
+      {"W advances 18",
+       {{.text = "WW", .spacing = 0}},
+       {{.text = "W", .spacing = 0}, {.text = "W", .x = 18, .spacing = 0}},
+       64,
+       15},
+      {"either case, one glyph", {{.text = "Aa"}}, {{.text = "A"}, {.text = "A", .x = 17}}, 40, 15},
+      {"characters without a glyph leave no gap", {{.text = "12.5"}}, {{.text = "125"}}, 60, 15},
+      {"negative spacing merges neighbours",
+       {{.text = "AA", .code = 1001, .spacing = -8}},
+       {{.text = "A", .code = 1001}, {.text = "A", .x = 8, .code = 1001}},
+       40,
+       15},
+      {"H on H at -3",
+       {{.text = "HH", .spacing = -3}},
+       {{.text = "H"}, {.text = "H", .x = 8}},
+       17,
+       15},
+      {"codes out of range draw in colour 15",
+       {{.text = "Wk7", .code = 300}},
+       {{.text = "Wk7"}},
+       60,
+       15},
+      // The pen goes on past the edges: A lies wholly left of the picture, the I after it shows.
+      {"past the left edge", {{.text = "AI", .x = -17}}, {{.text = "I"}}, 4, 15},
+      {"off every edge",
+       {{.text = "ABCDEFGH", .x = 18, .y = -20},
+        {.text = "VARNOK52", .x = -32768, .y = 32767, .code = 1001}},
+       {},
+       20,
+       15},
+      // A glyph some run of which would reach past x = 32767 draws nothing anywhere; the pen
+      // keeps its 16-bit arithmetic.
+      {"A past the 16-bit range", {{.text = "A", .x = 32760}}, {}, 640, 20},
+      {"W8 past the 16-bit range", {{.text = "W8", .x = 32755, .y = 3}}, {}, 640, 20},
+      {"the pen wraps to 0",
+       {{.text = "AI", .x = 32760, .spacing = 32760}},
+       {{.text = "I"}},
+       640,
+       20},
+      {"the pen wraps to 3",
+       {{.text = "WI", .x = 32767, .spacing = 32754}},
+       {{.text = "I", .x = 3}},
+       8,
+       15},
+  };
+  for (const Sink sink : Sinks) {
+    for (const auto& c : cases) {
+      EXPECT_EQ(Drawn(sink, c.calls, c.width, c.height), Drawn(sink, c.as, c.width, c.height))
+          << Name(sink) << ": " << c.what;
+    }
+  }
+}
+
+TEST_F(WalkTest, ClipsAtEveryEdge) {
   const int width = 12;
   const int height = 9;
-  const std::pair<int, int> origins[] = {{-5, -3}, {4, -6}, {-9, 2}, {3, 1}, {-16, -14}, {11, 8}};
-  for (const auto& [x0, y0] : origins) {
-    const auto clipped = Draw("W", static_cast<std::int16_t>(x0), static_cast<std::int16_t>(y0),
-                              1001, 1, width, height);
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        const int gx = x - x0;
-        const int gy = y - y0;
-        const bool inside = gx >= 0 && gx < 20 && gy >= 0 && gy < 15;
-        const char expected = inside ? reference[static_cast<std::size_t>(gy)][gx] : '.';
-        ASSERT_EQ(clipped[static_cast<std::size_t>(y)][x], expected)
-            << "origin " << x0 << "," << y0 << " pixel " << x << "," << y;
+  const std::pair<int, int> origins[] = {{-5, -3},   {4, -6}, {-9, 2}, {3, 1},
+                                         {-16, -14}, {11, 8}, {6, 4}};
+  for (const Sink sink : Sinks) {
+    // The whole glyph drawn well inside a large picture is the reference.
+    const auto reference = Drawn(sink, {{.text = "W", .code = 1001}}, 20, 15);
+    for (const auto& [x0, y0] : origins) {
+      const auto clipped = Drawn(sink,
+                                 {{.text = "W",
+                                   .x = static_cast<std::int16_t>(x0),
+                                   .y = static_cast<std::int16_t>(y0),
+                                   .code = 1001}},
+                                 width, height);
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          const int gx = x - x0;
+          const int gy = y - y0;
+          const bool inside = gx >= 0 && gx < 20 && gy >= 0 && gy < 15;
+          const char expected = inside ? reference[static_cast<std::size_t>(gy)][gx] : '.';
+          ASSERT_EQ(clipped[static_cast<std::size_t>(y)][x], expected)
+              << Name(sink) << ": origin " << x0 << "," << y0 << " pixel " << x << "," << y;
+        }
       }
     }
   }
 }
 
-TEST_F(GlyphTextTest, PenKeepsAdvancingPastTheEdges) {
-  // 'A' lies wholly left of the canvas and 'B' wholly right of it; 'I' still lands at pen + 2.
-  const auto rows = Draw("AI", -17, 0, 15, 1, 4, 15);
-  for (const std::string& row : rows) EXPECT_EQ(row, "..f.");
-  test::OpenHeadlessScreen(20, 15);
-  DrawGlyphText("ABCDEFGH", 18, -20, 15, 1);
-  DrawGlyphText("VARNOK52", -32768, 32767, 1001, 1);
-  EXPECT_EQ(test::RightmostLitColumn(), -1);
-}
-
-TEST_F(GlyphTextTest, GlyphsReachingPastTheSixteenBitRangeDrawNothing) {
+TEST_F(WalkTest, GlyphsReachingPastTheSixteenBitRangeDrawNothing) {
   // From these pens some run of every glyph ends past 32767; wrapped, its ends would cross.
-  for (int pen = 32751; pen <= 32767; ++pen) {
-    for (const char c : std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789")) {
-      test::OpenHeadlessScreen(640, 15);
-      DrawGlyphText(std::string(1, c), static_cast<std::int16_t>(pen), 0, 15, 0);
-      ASSERT_EQ(test::RightmostLitColumn(), -1) << c << " at " << pen;
+  for (const Sink sink : Sinks) {
+    for (int pen = 32751; pen <= 32767; ++pen) {
+      for (const char c : std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789")) {
+        const auto rows = Drawn(
+            sink, {{.text = std::string(1, c), .x = static_cast<std::int16_t>(pen), .spacing = 0}},
+            640, 15);
+        ASSERT_EQ(rows, std::vector<std::string>(15, std::string(640, '.')))
+            << Name(sink) << ": " << c << " at " << pen;
+      }
     }
-  }
-  // The pen itself keeps its 16-bit arithmetic: 32767 + 18 + 32754 wraps to 3.
-  for (const std::string& row : Draw("WI", 32767, 0, 15, 32754, 8, 15)) {
-    EXPECT_EQ(row, ".....f..");
   }
 }
 

@@ -126,38 +126,6 @@ TEST(RenderTest, TheDemosSevenCallsOverlaidGiveTheDemoScreen) {
   EXPECT_EQ(overlaid.rows, demo.rows);
 }
 
-struct CompositionCase {
-  const char* text;
-  const char* spacing;
-  const char* part;
-  int secondPen;  // where the second part starts
-};
-
-TEST(RenderTest, PensMoveAsTheFiguresSay) {
-  const CompositionCase cases[] = {
-      {"a b", "1", "b", 27}, {"II", "1", "I", 5},    {"WW", "0", "W", 18},
-      {"Aa", "1", "a", 17},  {"12.5", "1", "5", 18}, {"HH", "-3", "H", 8},
-  };
-  for (const CompositionCase& c : cases) {
-    const std::vector<std::string> size = {"--size", "64x15", "--spacing", c.spacing};
-    const Picture whole = Render(c.text, size);
-    std::vector<std::string> secondAt = size;
-    secondAt.insert(secondAt.end(), {"--at", std::to_string(c.secondPen) + ",0"});
-    const std::string first(c.text, std::string(c.text).size() - 1);
-    EXPECT_EQ(whole.rows, Overlay(Render(first, size), Render(c.part, secondAt)).rows) << c.text;
-  }
-}
-
-TEST(RenderTest, NegativeSpacingMergesGlyphs) {
-  // At -3 the second H's left post lands on the first one's right post, column 8: the picture is
-  // the two H laid over each other, 8 + 9 columns wide.
-  const Picture merged = Render("HH", {"--spacing", "-3"});
-  const std::vector<std::string> size = {"--size", "17x15"};
-  EXPECT_EQ(merged.width, 8 + 9);
-  EXPECT_EQ(merged.rows,
-            Overlay(Render("H", size), Render("H", {"--size", "17x15", "--at", "8,0"})).rows);
-}
-
 TEST(RenderTest, FittedCanvasHoldsThePixelsAndReachesTheFinalPen) {
   struct Case {
     const char* text;
@@ -234,70 +202,6 @@ TEST(RenderTest, RampCodesThatReachSixteenLeaveARowBlank) {
     EXPECT_EQ(picture.rows[static_cast<std::size_t>(c.blankRow)], std::string(12, '.')) << c.code;
     const std::size_t checked = c.blankRow == 0 ? 1 : 0;
     EXPECT_EQ(picture.rows[checked][0], "0123456789abcdef"[c.firstColour]) << c.code;
-  }
-}
-
-TEST(RenderTest, CodesOutOfRangeDrawInColourFifteen) {
-  const Picture flat = Render("Wk7");
-  ASSERT_EQ(flat.rows[0][0], 'f');
-  for (const char* code : {"256", "999", "1256", "1999", "2256", "32767", "-1", "-32768"}) {
-    EXPECT_EQ(Render("Wk7", {"--colour", code}).rows, flat.rows) << code;
-  }
-}
-
-TEST(RenderTest, ClipsAtEveryCanvasEdge) {
-  const Picture full = Render("W");  // 18x15 at the origin
-  struct Case {
-    int x;
-    int y;
-    int width;
-    int height;
-  };
-  const Case cases[] = {
-      {-5, -3, 20, 20},  // left and top
-      {6, 4, 15, 12},    // right and bottom
-      {-3, -2, 10, 10},  // all four at once
-      {-16, 0, 4, 4},    // only the glyph's last column remains
-  };
-  for (const Case& c : cases) {
-    const Picture clipped =
-        Render("W", {"--at", std::to_string(c.x) + "," + std::to_string(c.y), "--size",
-                     std::to_string(c.width) + "x" + std::to_string(c.height)});
-    ASSERT_EQ(clipped.width, c.width);
-    for (int y = 0; y < c.height; ++y) {
-      for (int x = 0; x < c.width; ++x) {
-        const int gx = x - c.x;
-        const int gy = y - c.y;
-        const bool inside = gx >= 0 && gy >= 0 && gx < full.width && gy < full.height;
-        EXPECT_EQ(clipped.At(x, y), inside ? full.At(gx, gy) : '.')
-            << "at " << c.x << "," << c.y << " pixel " << x << "," << y;
-      }
-    }
-  }
-  // The pen moves on past the left edge: W ends off the canvas, the I after it shows.
-  const Picture pastEdge = Render("WI", {"--at", "-20,0", "--size", "8x15"});
-  EXPECT_EQ(pastEdge.rows[0], ".f......");
-}
-
-TEST(RenderTest, NothingOfAGlyphPastTheSixteenBitRangeIsDrawn) {
-  // Glyphs whose runs reach past x = 32767 draw nothing anywhere on the canvas; the pen wraps on,
-  // so the I after A lands at 32760 + 16 + 32760 - 65536 = 0.
-  const std::vector<std::string> size = {"--palette", "vga", "--size", "640x20"};
-  struct Case {
-    const char* text;
-    const char* at;
-    const char* spacing;
-    const char* expected;  // the same picture drawn at 0,0
-  };
-  const Case cases[] = {
-      {"A", "32760,0", "1", ""},
-      {"W8", "32755,3", "1", ""},
-      {"AI", "32760,0", "32760", "I"},
-  };
-  for (const Case& c : cases) {
-    std::vector<std::string> args = size;
-    args.insert(args.end(), {"--at", c.at, "--spacing", c.spacing});
-    EXPECT_EQ(Render(c.text, args).rows, Render(c.expected, size).rows) << c.text << " at " << c.at;
   }
 }
 
