@@ -95,8 +95,8 @@ async function run({ page, session }, command, environment, key) {
 // What the terminal shows: a screenshot of its screen and its cells.
 async function seen(page) {
   await page.waitForTimeout(300);  // images are drawn on the next frame
-  return { shot: decodePng(await page.locator('.xterm-screen').screenshot()),
-    cells: await cells(page) };
+  const png = await page.locator('.xterm-screen').screenshot();
+  return { png, shot: decodePng(png), cells: await cells(page) };
 }
 
 // The cells' characters and 24-bit colours, as xterm.js holds them.
@@ -163,14 +163,14 @@ const tool = () => required('VARNOK52_TOOL');
 const demo = () => required('VARNOK52_DEMO');
 // A sixel register holds percentages: a colour within half a step of 2.55 levels.
 const cases = [
-  { name: 'sixel, as the add-on answers', environment: {}, tolerance: 2 },
+  { name: 'sixel, as the add-on answers', environment: {}, tolerance: 2, sixel: true },
   { name: 'inline images, in VS Code', environment: { TERM_PROGRAM: 'vscode' }, tolerance: 0 },
   { name: 'inline images, forced', environment: { VARNOK52_TERMINAL: 'iterm2' }, tolerance: 0,
     args: ['--terminal-mode', 'iterm2'] },
 ];
 
 for (const c of cases) {
-  test(`with the image add-on, ${c.name}: render HI and the demo in pixels`, async () => {
+  test(`with the image add-on, ${c.name}: render HI and the demo in pixels`, async (t) => {
     const terminal = await openTerminal(true);
     const { cell } = terminal;
     const factor = Math.max(1, Math.floor(Math.min(Math.round(cell.width),
@@ -193,6 +193,33 @@ for (const c of cases) {
     const screen = model([], 1);
     assert.equal(differing(shown.shot, screen, c.tolerance), 0, 'the demo screen 1:1');
     await large.page.close();
+
+    // At 80x24 the screen scaled down to the free rows, each pixel the palette colour nearest
+    // to the area it covers, as tests/terminal/pixels.py has it (a pixel halfway between two
+    // colours may go either way: 1 in 200 allowed).
+    const small = await openTerminal(true);
+    const scaled = await run(small, [demo()], c.environment, 'q');
+    assert.equal(scaled.status, 0);
+    const shot = path.join(folder, 'demo-80x24.png');
+    fs.writeFileSync(shot, scaled.png);
+    const winsize = [Rows, Columns, Columns * Math.round(small.cell.width),
+      Rows * Math.round(small.cell.height)];
+    const check = execFileSync('python3', ['-c', `
+import sys
+sys.path.insert(0, ${JSON.stringify(path.join(here, '..', 'terminal'))})
+import pixels
+winsize, sixel = tuple(map(int, sys.argv[1:5])), sys.argv[5] == "sixel"
+width, height = pixels.placement(winsize, 640, 480, sixel)
+picture = pixels.expected_picture(sys.argv[6], width, height)
+shot = pixels.rgb_pixels(sys.argv[7])
+print(width, height, pixels.count_differences(shot, picture, (0, 0), ${c.tolerance}))
+`, ...winsize.map(String), c.sixel ? 'sixel' : 'png', path.join(folder, 'model-.png'), shot],
+    { encoding: 'utf8' }).trim().split(' ').map(Number);
+    const [width, height, wrong] = check;
+    t.diagnostic(`the demo at 80x24: ${width}x${height}, ${wrong} pixels differ`);
+    assert.ok(wrong <= Math.floor(width * height / 200),
+      `the demo at 80x24: ${width}x${height}, ${wrong} pixels differ`);
+    await small.page.close();
   });
 }
 
