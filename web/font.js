@@ -85,13 +85,13 @@ var Module = (() => {
   }
 
   // UTF-8 bytes, counted only where they might pass the limit.
-  const textTooLong = () => fields.text.value.length * 3 > LinkTextLimit &&
-    encoder.encode(fields.text.value).length > LinkTextLimit;
+  const textTooLong = (text) => text.length * 3 > LinkTextLimit &&
+    encoder.encode(text).length > LinkTextLimit;
 
   function writeUrl() {
     clearTimeout(urlTimer);
     const query = new URLSearchParams();
-    const leftOut = textTooLong();
+    const leftOut = textTooLong(fields.text.value);
     for (const name of Object.keys(fields)) {
       if (chosenFields.has(name) && !(name === 'text' && leftOut)) {
         query.set(name, fields[name].value);
@@ -100,8 +100,8 @@ var Module = (() => {
     history.replaceState(null, '', query.size ? `?${query}` : location.pathname);
   }
 
-  function showLinkNote() {
-    setText(linkNote, textTooLong()
+  function showLinkNote(text) {
+    setText(linkNote, textTooLong(text)
       ? `The text is over ${LinkTextLimit / 1024} KB, too long for a link: the link holds ` +
         'the other settings, not the text.'
       : 'The link holds the text and every setting you changed.');
@@ -112,19 +112,27 @@ var Module = (() => {
     if (element.textContent !== text) element.textContent = text;
   }
 
-  // The options as numbers, or a one-line complaint about the first field that is not one.
-  function options() {
+  // Marks a field valid or not, touching the page only when that changes.
+  function markValid(field, valid) {
+    if (field.getAttribute('aria-invalid') !== String(!valid)) {
+      field.setAttribute('aria-invalid', String(!valid));
+    }
+  }
+
+  // The options for `text` as numbers, or a one-line complaint about the first field that is not
+  // one.
+  function options(text) {
     const values = {};
     for (const [name, [low, high]] of Object.entries(numbers)) {
-      const text = fields[name].value.trim();
-      if (text === '' && name in optional) {
-        fields[name].setAttribute('aria-invalid', 'false');
+      const typed = fields[name].value.trim();
+      if (typed === '' && name in optional) {
+        markValid(fields[name], true);
         values[name] = optional[name];
         continue;
       }
-      const value = Number(text);
-      const valid = /^[+-]?\d+$/.test(text) && value >= low && value <= high;
-      fields[name].setAttribute('aria-invalid', String(!valid));
+      const value = Number(typed);
+      const valid = /^[+-]?\d+$/.test(typed) && value >= low && value <= high;
+      markValid(fields[name], valid);
       if (!valid) {
         const label = document.querySelector(`label[for="${name}"]`).textContent;
         return { error: `${label}: expected a whole number from ${low} to ${high}` };
@@ -133,7 +141,7 @@ var Module = (() => {
     }
     return {
       ...values,
-      text: fields.text.value,
+      text,
       palette: fields.palette.value === 'vga' ? 1 : 0,
       ink: parseInt(fields.ink.value.slice(1), 16) || 0,
       transparent: fields.background.value === 'transparent' ? 1 : 0,
@@ -215,8 +223,10 @@ var Module = (() => {
 
   function show(target, picture, scale) {
     paint(target, picture);
-    target.style.width = `${picture.width * cssPixels(scale)}px`;
-    target.style.height = `${picture.height * cssPixels(scale)}px`;
+    const [width, height] = [`${picture.width * cssPixels(scale)}px`,
+      `${picture.height * cssPixels(scale)}px`];
+    if (target.style.width !== width) target.style.width = width;
+    if (target.style.height !== height) target.style.height = height;
   }
 
   // The picture's room across, kept as the region's size changes (a ResizeObserver reports it
@@ -284,6 +294,7 @@ var Module = (() => {
   }
 
   let textTrimmed = false;
+  let textInserted = false;  // the last change of the text added to it
   const notes = document.getElementById('notes');
 
   // One update an animation frame, however many changes came since the last.
@@ -291,7 +302,7 @@ var Module = (() => {
   function scheduleUpdate(event) {
     if (event?.target?.name in fields) chosenFields.add(event.target.name);
     if (event?.target === fields.text) {
-      textTrimmed = event.inputType?.startsWith('insert') && fields.text.value.length >= TextLimit;
+      textInserted = Boolean(event.inputType?.startsWith('insert'));
     }
     if (updateAsked) return;
     updateAsked = true;
@@ -316,15 +327,17 @@ var Module = (() => {
 
   function update() {
     performance.mark('varnok52-render-start');
+    const text = fields.text.value;
+    if (textInserted) textTrimmed = text.length >= TextLimit;
     writeUrlSoon();
-    showLinkNote();
+    showLinkNote(text);
     setText(copied, '');
-    const chosen = options();
+    const chosen = options(text);
     let { picture, error, need: needed } = chosen.error ? chosen : draw(chosen);
     if (picture) {
       if (!chosenFields.has('scale')) {
         chosen.scale = fittingScale(picture, needed.largest);
-        fields.scale.value = String(chosen.scale);
+        if (fields.scale.value !== String(chosen.scale)) fields.scale.value = String(chosen.scale);
       }
       if (chosen.scale > needed.largest) error = tooLarge(chosen.scale, needed);
     }
@@ -339,7 +352,7 @@ var Module = (() => {
       chosen.error ? '' : skippedNote(),
     ].filter(Boolean).join(' '));
     if (!chosen.error) showGlyphs(chosen);  // the glyphs do not depend on the text
-    specimen.show(fields.text.value);
+    specimen.show(text);
     performance.measure('varnok52-render', 'varnok52-render-start');
   }
 
@@ -354,7 +367,7 @@ var Module = (() => {
   // The downloads draw what is shown once more, so that they never lag behind the form: the
   // options, or null when there is nothing to save.
   function drawnAgain() {
-    const chosen = options();
+    const chosen = options(fields.text.value);
     if (chosen.error) return null;
     const { picture, need: needed } = draw(chosen);
     return picture && chosen.scale <= needed.largest ? chosen : null;
