@@ -23,15 +23,32 @@ class Pane:
     leaves the terminal alone. The script notes the settings before and after and any input the
     demo left unread."""
 
-    def __init__(self, server, name, folder, colorterm="truecolor", before="", redirect=""):
+    def __init__(self, server, name, folder, colorterm="truecolor", before="", redirect="",
+                 shell=False):
         self.server, self.name, self.folder = server, name, folder
+        environment = ["-e", f"COLORTERM={colorterm}"] if colorterm else []
+        if shell:
+            # An interactive bash with job control, the demo started as typed at its prompt.
+            server.tmux("new-session", "-d", "-s", name, "-x", str(WIDTH), "-y", str(HEIGHT),
+                        "-c", folder, *environment, "-e", "PS1=$ ", "-e", "HISTFILE=/dev/null",
+                        "bash", "--norc", "--noprofile", "-i")
+            self.type(f"stty -g > before; echo {SHELL_OUTPUT}", "Enter")
+            wait_for(lambda: self.file("before") is not None)
+            self.type(f"{DEMO}; echo $? > stopped", "Enter")
+            wait_for(self.shows_picture)
+            wait_for(self.demo_pid)
+            return
         script = (f"cd {folder}; echo {SHELL_OUTPUT}; stty -g > before; "
                   f"{before} {DEMO} {redirect}; echo $? > status; "
                   "stty -g > after; stty -icanon min 0 time 3; dd bs=256 count=1 of=leftover "
                   "2>/dev/null; stty \"$(cat after)\"; echo > done; exec sleep 600")
-        environment = ["-e", f"COLORTERM={colorterm}"] if colorterm else []
         server.tmux("new-session", "-d", "-s", name, "-x", str(WIDTH), "-y", str(HEIGHT),
                     *environment, "dash", "-c", script)
+
+    def type(self, text, *keys):
+        self.tmux("send-keys", "-t", self.name, "-l", text)
+        if keys:
+            self.tmux("send-keys", "-t", self.name, *keys)
 
     def tmux(self, *args):
         return self.server.tmux(*args)
@@ -95,6 +112,15 @@ class Server:
 
     def stop(self):
         self.tmux("kill-server")
+
+
+def state(pid):
+    """The process's state letter (T: stopped), or "" once it is gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except FileNotFoundError:
+        return ""
 
 
 def check_picture(pane, label):
@@ -197,24 +223,50 @@ def main():
                               f"{caret - marker - 1} rows between the shell's output and ^C")
             p.close()
 
-        # Stopped from outside: the terminal as it was while stopped, graphics again after.
+        # A stop in an orphaned process group (dash without job control, its parent tmux in
+        # another session) is discarded by the kernel: the demo neither stops nor lets go.
         p = pane()
         wait_for(p.shows_picture)
         demo = p.demo_pid()
         raw = p.settings()
         os.kill(demo, signal.SIGTSTP)
-        stopped = wait_for(lambda: open(f"/proc/{demo}/stat").read().split()[2] == "T")
-        checks.expect(stopped, "SIGTSTP: stopped")
-        checks.expect(wait_for(lambda: p.settings() == p.file("before")),
-                      "SIGTSTP: settings restored while stopped")
-        checks.expect(p.cursor_shown(), "SIGTSTP: cursor shown while stopped")
-        p.tmux("send-keys", "-t", p.name, "-X", "cancel")
-        os.kill(demo, signal.SIGCONT)
-        checks.expect(wait_for(lambda: p.settings() == raw), "SIGCONT: raw again")
-        checks.expect(wait_for(lambda: not p.cursor_shown()), "SIGCONT: cursor hidden again")
+        checks.expect(not wait_for(lambda: state(demo) == "T", timeout=1),
+                      "orphaned: SIGTSTP does not stop")
+        checks.expect(wait_for(lambda: p.settings() == raw), "orphaned: still raw")
         p.tmux("send-keys", "-t", p.name, "q")
-        check_restored(p, "after SIGCONT", 0)
+        check_restored(p, "orphaned", 0)
         p.close()
+
+        # Job control under an interactive bash (whose prompt has settings of its own): each stop
+        # gives the screen back (SIGSTOP cannot be caught), the shell sees the signal that came, and `fg` brings raw keys, the hidden
+        # cursor and the alternate screen back: the first typed key ends the demo, the rest of
+        # the line goes to the shell.
+        for number in (signal.SIGTSTP, signal.SIGTTIN, signal.SIGTTOU, signal.SIGSTOP):
+            label = signal_name(number)
+            p = pane(shell=True)
+            demo = p.demo_pid()
+            raw = p.settings()
+            os.kill(demo, number)
+            checks.expect(wait_for(lambda: state(demo) == "T"), f"{label}: stopped")
+            checks.expect(wait_for(lambda: p.file("stopped") == f"{128 + number}\n"),
+                          f"{label}: the shell sees {128 + number}", repr(p.file("stopped")))
+            if number != signal.SIGSTOP:
+                checks.expect(p.cursor_shown(), f"{label}: cursor shown while stopped")
+                checks.expect(SHELL_OUTPUT in p.text(), f"{label}: normal screen while stopped")
+            p.type("fg; echo $? > status; stty -g > after", "Enter")
+            checks.expect(wait_for(lambda: p.settings() == raw), f"{label}: fg: raw again")
+            checks.expect(wait_for(lambda: not p.cursor_shown()), f"{label}: fg: cursor hidden")
+            checks.expect(wait_for(p.shows_picture) and SHELL_OUTPUT not in p.text(),
+                          f"{label}: fg: the picture on the alternate screen")
+            p.type("kecho TYPED-AHEAD > typed", "Enter")
+            checks.expect(wait_for(lambda: p.file("status") == "0\n"), f"{label}: a key ends it",
+                          repr(p.file("status")))
+            checks.expect(wait_for(lambda: p.file("typed") == "TYPED-AHEAD\n"),
+                          f"{label}: the rest of the line reaches the shell", repr(p.file("typed")))
+            checks.expect(wait_for(lambda: p.file("after") == p.file("before")),
+                          f"{label}: stty -g the same after")
+            checks.expect(p.cursor_shown(), f"{label}: cursor shown after")
+            p.close()
 
         # A resize redraws the picture at the new size.
         p = pane()
@@ -233,8 +285,7 @@ def main():
         wait_for(p.shows_picture)
         demo = p.demo_pid()
         p.close()
-        gone = wait_for(lambda: not os.path.exists(f"/proc/{demo}")
-                        or open(f"/proc/{demo}/stat").read().split()[2] == "Z", timeout=5)
+        gone = wait_for(lambda: state(demo) in ("", "Z"), timeout=5)
         checks.expect(gone, "terminal gone: the demo ended")
     finally:
         server.stop()

@@ -36,6 +36,9 @@ struct TakenOver {
 };
 
 TakenOver taken;
+// The stops a program may catch: Ctrl-Z's, and a background job's read from or write to its
+// terminal. SIGSTOP cannot be caught; the SIGCONT after it takes the terminal again.
+constexpr std::array StopSignals = {SIGTSTP, SIGTTIN, SIGTTOU};
 // The handlers may run in any thread: the flags are lock-free atomics, safe in signal handlers.
 static_assert(std::atomic<bool>::is_always_lock_free);
 std::atomic<bool> rawWanted{false};   // the session is open
@@ -54,8 +57,11 @@ void GiveBackTerminal() {
   WriteRaw(taken.leave);
 }
 
+// Whatever was done to the terminal while this program was stopped (a shell puts back its own
+// settings, and nothing at all is restored on SIGSTOP), raw mode and the screen are applied again.
 void TakeTerminal() {
-  if (!rawWanted.load() || rawApplied.exchange(true)) return;
+  if (!rawWanted.load()) return;
+  rawApplied = true;
   tcsetattr(taken.input, TCSANOW, &taken.raw);
   WriteRaw(taken.enterScreen);
   WriteRaw(taken.enter);
@@ -78,21 +84,50 @@ bool Pending(int signalNumber) {
   return sigpending(&pending) == 0 && sigismember(&pending, signalNumber) == 1;
 }
 
+// Stops by `signalNumber` itself, so that the shell learns which stop it was; in an orphaned
+// process group the kernel discards it and this returns at once, as it would have without us.
+void StopBySignal(int signalNumber) {
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  struct sigaction handler {};
+  sigaction(signalNumber, &fallback, &handler);
+  raise(signalNumber);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signalNumber);
+  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);  // delivered here: stopped until continued
+  pthread_sigmask(SIG_BLOCK, &only, nullptr);
+  sigaction(signalNumber, &handler, nullptr);
+}
+
 // SIGCONT is held in here: one sent since this stop arrived is pending, and the stop is skipped
-// instead of outlasting it; the continue is taken when the handler returns.
-void OnStop(int) {
+// instead of outlasting it (a stop would discard it); that continue takes the terminal again
+// when the handler returns. Without one, the stop was discarded or SIGCONT is ignored.
+void OnStop(int signalNumber) {
   const int saved = errno;
   GiveBackTerminal();
-  if (!Pending(SIGCONT)) raise(SIGSTOP);
-  TakeTerminal();  // going on again
-  AskForRedraw();
+  if (!Pending(SIGCONT)) StopBySignal(signalNumber);
+  if (!Pending(SIGCONT)) {
+    TakeTerminal();
+    AskForRedraw();
+  }
   errno = saved;
 }
 
+// The terminal is ours to change only while our process group is its foreground one.
+bool InForeground() {
+  return tcgetpgrp(taken.input) == getpgrp();
+}
+
+// Continued in the background (`bg`), the shell keeps the terminal: it is taken again when a
+// read stops the program and `fg` continues it.
 void OnContinue(int) {
   const int saved = errno;
-  TakeTerminal();
-  AskForRedraw();
+  if (InForeground()) {
+    TakeTerminal();
+    AskForRedraw();
+  }
   errno = saved;
 }
 
@@ -108,7 +143,8 @@ void OnResize(int) {
 // change the main thread makes. Faults are not: they cannot wait.
 sigset_t SentSignals() {
   sigset_t set = os::HeldFatalSignals();
-  for (const int s : {SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(&set, s);
+  for (const int s : StopSignals) sigaddset(&set, s);
+  for (const int s : {SIGCONT, SIGWINCH}) sigaddset(&set, s);
   return set;
 }
 
@@ -159,9 +195,12 @@ platform::Result<std::unique_ptr<Session>> Session::Open(const Options& options)
     if (fatal != SIGINT || options.interruptRestores)
       session->handlers_.Install(fatal, OnFatal, held);
   }
-  session->handlers_.Install(SIGTSTP, OnStop, held);
+  for (const int stop : StopSignals) session->handlers_.Install(stop, OnStop, held);
   session->handlers_.Install(SIGCONT, OnContinue, held);
   session->handlers_.Install(SIGWINCH, OnResize, held);
+  // Started in the background: stopped as the kernel stops a background job that changes its
+  // terminal, until `fg` (the held signals below would let the change through).
+  if (!InForeground()) raise(SIGTTOU);
   // Drained first, so output already written goes out as before; input typed stays.
   const os::SignalsHeld holding(held);
   rawWanted = true;

@@ -22,9 +22,9 @@ struct WindowSize {
 };
 
 // The signals the session handles that are sent from outside: every fatal one not raised by a
-// fault (os::HeldFatalSignals), SIGTSTP, SIGCONT and SIGWINCH. Every thread but the main one must
-// hold them (os::SignalsHeld while it starts), or a stop and a continue could run at once in two
-// threads.
+// fault (os::HeldFatalSignals), the stops SIGTSTP, SIGTTIN and SIGTTOU, SIGCONT and SIGWINCH. Every
+// thread but the main one must hold them (os::SignalsHeld while it starts), or a stop and a
+// continue could run at once in two threads.
 sigset_t SentSignals();
 
 class Session {
@@ -44,8 +44,11 @@ class Session {
   // Restores the settings exactly as they were, shows the cursor again and puts the signal
   // handlers back. Every signal whose default ends the program (os::FatalSignals; SIGINT only
   // with Options::interruptRestores) does the same and then ends the program by that signal;
-  // SIGTSTP restores and stops, and SIGCONT takes the terminal over again, in the order they were
-  // sent, however close together. A signal ignored when the session opens stays ignored.
+  // SIGTSTP, SIGTTIN and SIGTTOU restore and stop by that same signal (none in an orphaned
+  // process group, where the kernel discards them), and every SIGCONT in the foreground takes the
+  // terminal over again (raw mode, the alternate screen, the cursor) and asks for a redraw, in
+  // the order they were sent, however close together. A signal ignored when the session opens
+  // stays ignored.
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
