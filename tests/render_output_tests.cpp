@@ -536,6 +536,7 @@ TEST(RenderOutputTest, EveryFormatReadsBackToTheRenderersPixels) {
       std::vector<std::string> args = {"render"};
       args.insert(args.end(), c.options.begin(), c.options.end());
       if (!format.empty()) args.insert(args.end(), {"--format", format});
+      if (format == "ansi") args.insert(args.end(), {"--colours", "24bit"});
       if (format == "png") args.insert(args.end(), {"-o", path});
       if (!c.operands.empty()) args.push_back("--");
       args.insert(args.end(), c.operands.begin(), c.operands.end());
@@ -696,8 +697,9 @@ TEST(RenderOutputTest, InkAndBackgroundTakeTheirColoursAndTheGreysLieBetween) {
     }
   }
   // The text formats paint the same colours, the background included.
-  const test::ProcessResult ansi = test::RunTool(
-      {"render", "--format", "ansi", "--ink", "#ff8000", "--background", "navy", "I"});
+  const test::ProcessResult ansi =
+      test::RunTool({"render", "--format", "ansi", "--colours", "24bit", "--ink", "#ff8000",
+                     "--background", "navy", "I"});
   EXPECT_NE(ansi.out.find("38;2;255;128;0"), std::string::npos);
   EXPECT_NE(ansi.out.find("48;2;0;0;128"), std::string::npos);
   const test::ProcessResult svg =
@@ -735,6 +737,40 @@ TEST(RenderOutputTest, TheOutputFileNameChoosesTheFormat) {
     std::ifstream file(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(file)), {});
     EXPECT_EQ(bytes.substr(0, c.starts.size()), c.starts) << c.name;
+  }
+}
+
+// ansi into a pipe in the colours the environment's terminal shows: never 24-bit inside GNU
+// screen (STY, or TERM screen* outside tmux), whatever COLORTERM says; --colours chooses. The
+// ink is the VGA's red (colour 4): in 16 colours SGR 31, in 256 the cube's 124 (175,0,0).
+TEST(RenderOutputTest, AnsiColoursFollowTheEnvironment) {
+  const struct {
+    std::vector<std::string> environment;
+    std::vector<std::string> options;
+    std::string ink;
+  } cases[] = {
+      {{"COLORTERM=truecolor", "TERM=xterm-256color"}, {}, "\x1b[38;2;170;0;0m"},
+      {{"COLORTERM=", "TERM=xterm-256color"}, {}, "\x1b[38;5;124m"},
+      {{"COLORTERM=truecolor", "TERM=xterm-256color", "STY=1.pts-0.host"}, {}, "\x1b[38;5;124m"},
+      {{"COLORTERM=truecolor", "TERM=screen.xterm-256color"}, {}, "\x1b[38;5;124m"},
+      {{"COLORTERM=truecolor", "TERM=screen", "TMUX=/tmp/tmux-0/default,1,0"},
+       {},
+       "\x1b[38;2;170;0;0m"},
+      {{"COLORTERM=truecolor", "STY=1.pts-0.host"}, {"--colours", "24bit"}, "\x1b[38;2;170;0;0m"},
+      {{"COLORTERM=truecolor"}, {"--colours", "256"}, "\x1b[38;5;124m"},
+      {{"COLORTERM=truecolor"}, {"--colors", "16"}, "\x1b[31m"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv = {"/usr/bin/env", "-u", "STY", "-u", "TMUX"};
+    argv.insert(argv.end(), c.environment.begin(), c.environment.end());
+    argv.insert(argv.end(), {test::ToolPath(), "render", "--format", "ansi", "--palette", "vga",
+                             "--colour", "4"});
+    argv.insert(argv.end(), c.options.begin(), c.options.end());
+    argv.push_back("I");
+    const test::ProcessResult result = test::RunProcess(argv);
+    const std::string label = c.environment.back() + (c.options.empty() ? "" : " " + c.options[1]);
+    ASSERT_EQ(result.exitStatus, 0) << label << ": " << result.err;
+    EXPECT_NE(result.out.find(c.ink), std::string::npos) << label << ": " << result.out;
   }
 }
 

@@ -319,7 +319,14 @@ TEST(TerminalModesTest, ColourDepthComesFromTheEnvironment) {
     terminal::TerminalEnvironment environment;
     terminal::ColourDepth depth;
   } cases[] = {
-      {Environment("screen", "truecolor"), terminal::ColourDepth::Direct},
+      // GNU screen before 5.0 has no 24-bit colour, whatever the outer terminal put in
+      // COLORTERM; tmux (whose default TERM is screen's) has.
+      {Environment("screen", "truecolor"), terminal::ColourDepth::Indexed256},
+      {Environment("screen.xterm-256color", "truecolor"), terminal::ColourDepth::Indexed256},
+      {Environment("xterm-256color", "truecolor", "", false, true),
+       terminal::ColourDepth::Indexed256},
+      {Environment("screen", "truecolor", "", true), terminal::ColourDepth::Direct},
+      {Environment("tmux-256color", "truecolor", "", true), terminal::ColourDepth::Direct},
       {Environment("xterm", "24bit"), terminal::ColourDepth::Direct},
       {Environment("xterm-direct"), terminal::ColourDepth::Direct},
       {Environment("xterm-256color"), terminal::ColourDepth::Indexed256},

@@ -30,7 +30,8 @@ constexpr FormatName FormatNames[] = {
 
 // The picture in `format` to `path`: text art and SVG made while they are written, so memory
 // stays near the picture's own size however long the output is.
-void WriteEncoded(const TextPicture& picture, Format format, const std::string& path) {
+void WriteEncoded(const TextPicture& picture, Format format, terminal::ColourDepth colours,
+                  const std::string& path) {
   const os::Making making(format == Format::Png   ? "the PNG"
                           : format == Format::Svg ? "the SVG"
                                                   : "the text art");
@@ -40,11 +41,13 @@ void WriteEncoded(const TextPicture& picture, Format format, const std::string& 
                                                 picture.transparentBackground, picture.scale)));
     return;
   }
-  const auto writer = format == Format::Txt    ? WriteTextArt
-                      : format == Format::Ansi ? WriteAnsiArt
-                                               : WriteSvg;
   WriteOutput(path, [&](const output::Piece& write) {
-    writer(picture, [&](std::string_view piece) { write(piece); });
+    const TextSink sink = [&](std::string_view piece) { write(piece); };
+    if (format == Format::Ansi) {
+      WriteAnsiArt(picture, colours, sink);
+    } else {
+      (format == Format::Txt ? WriteTextArt : WriteSvg)(picture, sink);
+    }
   });
 }
 
@@ -60,8 +63,19 @@ Option FormatOption(const std::string& what, std::function<void(Format)> store) 
                      std::move(store));
 }
 
-PictureOutput::PictureOutput(const std::optional<std::string>& output, std::optional<Format> format)
-    : output_(output), format_(format) {
+Option ColoursOption(std::function<void(terminal::ColourDepth)> store) {
+  return ValueOption({"--colours", "--colors"},
+                     ChoiceValue<terminal::ColourDepth>({{"16", terminal::ColourDepth::Indexed16},
+                                                         {"256", terminal::ColourDepth::Indexed256},
+                                                         {"24bit", terminal::ColourDepth::Direct}}),
+                     "Colours of ansi text art and of symbols on a terminal (default: as the "
+                     "terminal's environment tells, never 24bit inside GNU screen).",
+                     std::move(store));
+}
+
+PictureOutput::PictureOutput(const std::optional<std::string>& output, std::optional<Format> format,
+                             std::optional<terminal::ColourDepth> colours)
+    : output_(output), format_(format), colours_(colours) {
   if (!format_ && output_) {
     std::vector<std::string> extensions;
     for (const FormatName& name : FormatNames) extensions.emplace_back(name.extension);
@@ -76,6 +90,10 @@ std::optional<Format> PictureOutput::textArt() const {
   const Format format = chosen();
   if (shownOnTerminal_ || (format != Format::Txt && format != Format::Ansi)) return std::nullopt;
   return format;
+}
+
+terminal::ColourDepth PictureOutput::ansiColours() const {
+  return colours_.value_or(terminal::ColourDepthOf(terminal::EnvironmentOfProcess()));
 }
 
 std::optional<int> PictureOutput::defaultColumns() const {
@@ -93,12 +111,12 @@ void PictureOutput::Write(const TextPicture& picture,
                           std::optional<terminal::TerminalMode> mode) const {
   if (shownOnTerminal_) {
     const os::Making making("the picture for the terminal");
-    Succeeded(terminal::ShowPictureInTerminal(picture.canvas, picture.palette, mode,
+    Succeeded(terminal::ShowPictureInTerminal(picture.canvas, picture.palette, mode, colours_,
                                               picture.transparentBackground,
                                               {.bannerScale = picture.scale}));
     return;
   }
-  WriteEncoded(picture, chosen(), output_.value_or("-"));
+  WriteEncoded(picture, chosen(), ansiColours(), output_.value_or("-"));
 }
 
 }  // namespace tools

@@ -14,17 +14,23 @@
 
 namespace tools {
 
-// How a picture is written: a palette PNG, text art, text art in 24-bit colour, SVG.
+// How a picture is written: a palette PNG, text art, text art in colour, SVG.
 enum class Format { Png, Txt, Ansi, Svg };
 
 // The --format option of a command whose picture goes where PictureOutput sends it; `what` names
 // the picture in the help ("picture", "sheet").
 Option FormatOption(const std::string& what, std::function<void(Format)> store);
 
+// The --colours option: how many colours the ansi text art and symbols on a terminal use.
+Option ColoursOption(std::function<void(terminal::ColourDepth)> store);
+
 // Where the picture goes, checked before anything is drawn: a UsageError when a PNG would reach
 // a terminal, whatever name leads there.
 struct PictureOutput {
-  PictureOutput(const std::optional<std::string>& output, std::optional<Format> format);
+  // `colours`: as many as the terminal shows (as its environment tells, also for ansi into a
+  // pipe or file) where not given.
+  PictureOutput(const std::optional<std::string>& output, std::optional<Format> format,
+                std::optional<terminal::ColourDepth> colours = std::nullopt);
 
   // Whether the picture is written to standard output, where a terminal's width applies.
   bool toStandardOutput() const { return !output_ || *output_ == "-"; }
@@ -32,6 +38,8 @@ struct PictureOutput {
   // The form of text art written, where the picture goes out as text art (not shown on a
   // terminal), else none.
   std::optional<Format> textArt() const;
+  // The colours of ansi text art: --colours', else as many as the environment's terminal shows.
+  terminal::ColourDepth ansiColours() const;
 
   // The columns a text is wrapped to unless told: the terminal's where the picture is shown on
   // one, 80 for text art (as figlet's), none for a PNG or an SVG.
@@ -51,6 +59,7 @@ struct PictureOutput {
 
   std::optional<std::string> output_;
   std::optional<Format> format_;
+  std::optional<terminal::ColourDepth> colours_;
   bool shownOnTerminal_ = false;
 };
 

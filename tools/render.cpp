@@ -115,7 +115,8 @@ class TextSource {
 
 // Lines placed on a RowStream whose rows become text art.
 struct ArtStream {
-  ArtStream(const TextOptions& options, bool colour, std::string& error, TextSink write)
+  ArtStream(const TextOptions& options, std::optional<terminal::ColourDepth> colour,
+            std::string& error, TextSink write)
       : art(colour, PictureColours(options), options.transparentBackground, options.scale,
             std::move(write)),
         rows(options, error, [this](std::span<const std::uint8_t> row) { art.Row(row); }) {}
@@ -140,7 +141,7 @@ Command RenderCommand() {
       .summary = "Draw text with the font as a PNG, text art or SVG.",
       .description =
           "Draws TEXT with the font, exactly as the demo draws its lines, as a palette PNG, text "
-          "art (txt), text art in 24-bit colour (ansi) or SVG. Several TEXT arguments are "
+          "art (txt), text art in colour (ansi) or SVG. Several TEXT arguments are "
           "joined with spaces; without TEXT, all of standard input is drawn (its final newline "
           "dropped). Each newline starts a new line of text.",
       .operand = "TEXT",
@@ -211,6 +212,8 @@ Command RenderCommand() {
                   {"--terminal-mode"}, TerminalModeValue(),
                   "How a terminal shows the picture (default: the best it has).",
                   [arguments](terminal::TerminalMode mode) { arguments->terminalMode = mode; }),
+              ColoursOption(
+                  [arguments](terminal::ColourDepth colours) { arguments->colours = colours; }),
               FlagOption({"--quiet"}, "Do not name the characters the font has no glyph for.",
                          [arguments] { arguments->quiet = true; }),
           },
@@ -223,7 +226,7 @@ Command RenderCommand() {
 }
 
 void Render(const RenderArguments& arguments, const std::vector<std::string>& text) {
-  const PictureOutput output(arguments.output, arguments.format);
+  const PictureOutput output(arguments.output, arguments.format, arguments.colours);
   TextOptions options = arguments.text;
   // Wrapped in the picture's own pixels: a column is one at --scale 1.
   const std::optional<int> columns = arguments.width
@@ -236,7 +239,8 @@ void Render(const RenderArguments& arguments, const std::vector<std::string>& te
   const TextSource source(text);
   GlyphlessCharacters glyphless;
   const std::optional<Format> art = output.textArt();
-  const bool colour = art == Format::Ansi;
+  const std::optional<terminal::ColourDepth> colour =
+      art == Format::Ansi ? std::optional(output.ansiColours()) : std::nullopt;
 
   // Text art goes a line at a time where each line's place is known as it comes; everything
   // else keeps the lines until all are read.

@@ -21,6 +21,7 @@ struct RenderArguments {
   std::optional<Format> format;       // none: shown on a terminal, else txt; png with -o
   std::optional<std::string> output;  // none: standard output
   std::optional<terminal::TerminalMode> terminalMode;  // none: the terminal's best
+  std::optional<terminal::ColourDepth> colours;        // none: as the environment tells
   bool quiet = false;
 };
 

@@ -62,6 +62,8 @@ Command SheetCommand() {
               FormatOption("sheet", [arguments](Format format) { arguments->format = format; }),
               OutputOption(
                   [arguments](std::string output) { arguments->output = std::move(output); }),
+              ColoursOption(
+                  [arguments](terminal::ColourDepth colours) { arguments->colours = colours; }),
           },
       .footer = "",
       .run = [arguments](const std::vector<std::string>&) { Sheet(*arguments); },
@@ -69,7 +71,7 @@ Command SheetCommand() {
 }
 
 void Sheet(const SheetArguments& arguments) {
-  const PictureOutput output(arguments.output, arguments.format);
+  const PictureOutput output(arguments.output, arguments.format, arguments.colours);
   const auto& characters = FontCharacters;
   const std::string header = Header(characters.size());
 

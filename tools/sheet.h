@@ -10,8 +10,9 @@
 namespace tools {
 
 struct SheetArguments {
-  std::optional<std::string> output;  // none: standard output
-  std::optional<Format> format;       // none: shown on a terminal, else txt; png with -o
+  std::optional<std::string> output;             // none: standard output
+  std::optional<Format> format;                  // none: shown on a terminal, else txt; png with -o
+  std::optional<terminal::ColourDepth> colours;  // none: as the environment tells
 };
 
 // The `sheet` command of the command line.

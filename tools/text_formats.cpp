@@ -16,7 +16,8 @@ std::string Hex(vga::Rgb8 colour) {
   return hex;
 }
 
-void WriteArt(const TextPicture& picture, bool colour, const TextSink& write) {
+void WriteArt(const TextPicture& picture, std::optional<terminal::ColourDepth> colour,
+              const TextSink& write) {
   ArtWriter art(colour, picture.palette, picture.transparentBackground, picture.scale, write);
   const vga::Framebuffer& canvas = picture.canvas;
   for (int y = 0; y < canvas.height; ++y) {
@@ -29,8 +30,8 @@ void WriteArt(const TextPicture& picture, bool colour, const TextSink& write) {
 
 }  // namespace
 
-ArtWriter::ArtWriter(bool colour, const vga::ScreenPalette& palette, bool transparentBackground,
-                     int scale, TextSink write)
+ArtWriter::ArtWriter(std::optional<terminal::ColourDepth> colour, const vga::ScreenPalette& palette,
+                     bool transparentBackground, int scale, TextSink write)
     : colour_(colour),
       transparentBackground_(transparentBackground),
       scale_(scale),
@@ -38,7 +39,9 @@ ArtWriter::ArtWriter(bool colour, const vga::ScreenPalette& palette, bool transp
   for (std::size_t index = 0; index < shown_.size(); ++index) {
     const vga::Rgb8 rgb = palette[index];
     if (index != 0 || !transparentBackground_) {
-      shown_[index] = rgb.red << 16 | rgb.green << 8 | rgb.blue;
+      shown_[index] =
+          terminal::TerminalColourOf({double(rgb.red), double(rgb.green), double(rgb.blue)},
+                                     colour_.value_or(terminal::ColourDepth::Direct));
     }
   }
 }
@@ -91,7 +94,7 @@ void ArtWriter::Line(std::span<const std::uint8_t> upper,
   const auto shown = [&](std::optional<std::uint8_t> index) {
     return index ? shown_[*index & 0x0F] : std::nullopt;
   };
-  terminal::CellWriter writer(terminal::ColourDepth::Direct, /*trimBlanks=*/true);
+  terminal::CellWriter writer(*colour_, /*trimBlanks=*/true);
   for (std::size_t x = 0; x < width; ++x) {
     const std::optional<std::uint8_t> up = at(upper, x);
     const std::optional<std::uint8_t> down = lower ? at(*lower, x) : std::nullopt;
@@ -124,11 +127,11 @@ void ArtWriter::Flush() {
 }
 
 void WriteTextArt(const TextPicture& picture, const TextSink& write) {
-  WriteArt(picture, /*colour=*/false, write);
+  WriteArt(picture, std::nullopt, write);
 }
 
-void WriteAnsiArt(const TextPicture& picture, const TextSink& write) {
-  WriteArt(picture, /*colour=*/true, write);
+void WriteAnsiArt(const TextPicture& picture, terminal::ColourDepth depth, const TextSink& write) {
+  WriteArt(picture, depth, write);
 }
 
 void WriteSvg(const TextPicture& picture, const TextSink& write) {

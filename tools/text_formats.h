@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/devices/terminal/capabilities.h"
 #include "tools/text_picture.h"
 
 namespace tools {
@@ -23,13 +24,13 @@ using TextSink = std::function<void(std::string_view)>;
 // past a row's end is no part of the picture.
 //  - txt: "▀" where only the upper pixel is ink (a colour index other than 0), "▄" only the lower,
 //    "█" both, a space neither (terminal::HalfBlock). Lines end in '\n', without trailing spaces.
-//  - ansi (`colour`): the same cells in 24-bit colour codes, the ink's colour in front, and behind
-//    it the other pixel's colour, or none where that is the transparent background or no part of
-//    the picture. Two inks of different colours share a "▀". Each line ends with a reset.
+//  - ansi (`colour`, its depth): the same cells in colour codes, the ink's colour in front, and
+//    behind it the other pixel's colour, or none where that is the transparent background or no
+//    part of the picture. Two inks of different colours share a "▀". Each line ends with a reset.
 class ArtWriter {
  public:
-  ArtWriter(bool colour, const vga::ScreenPalette& palette, bool transparentBackground, int scale,
-            TextSink write);
+  ArtWriter(std::optional<terminal::ColourDepth> colour, const vga::ScreenPalette& palette,
+            bool transparentBackground, int scale, TextSink write);
 
   void Row(std::span<const std::uint8_t> pixels);
   // After the last row.
@@ -40,7 +41,7 @@ class ArtWriter {
             std::optional<std::span<const std::uint8_t>> lower);
   void Flush();
 
-  bool colour_;
+  std::optional<terminal::ColourDepth> colour_;
   // The colour each index shows, or none where the terminal's own background is to show.
   std::array<std::optional<int>, 16> shown_{};
   bool transparentBackground_;
@@ -52,9 +53,9 @@ class ArtWriter {
   std::string out_;  // lines made and not yet handed on
 };
 
-// A whole picture as text art or as coloured text art (ArtWriter).
+// A whole picture as text art or as coloured text art of `depth` (ArtWriter).
 void WriteTextArt(const TextPicture& picture, const TextSink& write);
-void WriteAnsiArt(const TextPicture& picture, const TextSink& write);
+void WriteAnsiArt(const TextPicture& picture, terminal::ColourDepth depth, const TextSink& write);
 
 // SVG of the picture's size times its scale: one rectangle per horizontal run of one colour,
 // crisp edges, the palette's sRGB colours; the transparent background has none.

@@ -4,6 +4,7 @@ pixel a column wide and half a row tall, each cell exactly the pixels under it, 
 spaces to the terminal's width, and the pane's title and screen's hardstatus line untouched by
 `render` and the demo in every mode. Usage: banner_test.py DEMO TOOL"""
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -224,12 +225,41 @@ def check_screen():
             tmux("kill-session", "-t", name)
 
 
+def check_screen_colours():
+    """GNU screen 4 has no 24-bit colour, and COLORTERM=truecolor comes from the outer terminal:
+    the grey banner and its ansi text art reach the screen as greys, with no other attribute
+    (screen reads 38;2;r;g;b as dim, then r, g and b as colours of their own)."""
+    rc = os.path.join(folder, "colours-screenrc")
+    with open(rc, "w") as f:
+        f.write("startup_message off\n")
+    for how in ("", "--format ansi "):
+        global count
+        count += 1
+        label = f"screen, COLORTERM=truecolor: render {how}--colour 1001 HI"
+        done = os.path.join(folder, f"c{count}")
+        name = f"colours{count}"
+        tmux("new-session", "-d", "-s", name, "-x", "80", "-y", "24", "-e", "COLORTERM=truecolor",
+             "screen", "-c", rc, "-S", f"varnok52-{os.getpid()}-{count}", "dash", "-c",
+             f"{TOOL} render {how}--colour 1001 HI; echo > {done}; exec sleep 600")
+        checks.expect(wait_for(lambda: os.path.exists(done), timeout=20), f"{label}: ends")
+        wait_for(lambda: "\u2580" in tmux("capture-pane", "-p", "-t", name), timeout=5)
+        captured = tmux("capture-pane", "-p", "-e", "-t", name)
+        colours = {c for row in cells(captured) for _, fg, bg in row for c in (fg, bg) if c}
+        checks.expect(len(colours) > 2 and all(r == g == b for r, g, b in colours),
+                      f"{label}: greys only", f"{sorted(colours)[:6]}")
+        others = [codes for codes in re.findall(r"\x1b\[([0-9;]*)m", captured)
+                  if not re.fullmatch(r"(0|39|49|[34]8;5;\d+)?", codes)]
+        checks.expect(not others, f"{label}: colours and nothing else", f"{others[:4]}")
+        tmux("kill-session", "-t", name)
+
+
 def main():
     tmux("new-session", "-d", "-s", "keeper", "sleep", "86400")
     try:
         check_tmux_banners()
         check_tmux_title()
         check_screen()
+        check_screen_colours()
     finally:
         tmux("kill-server")
         subprocess.run(["rm", "-rf", folder])

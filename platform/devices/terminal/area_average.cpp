@@ -84,22 +84,6 @@ void AreaAverage::Row(int row, std::span<Colour> out, std::span<double> inked) {
   }
 }
 
-std::uint8_t NearestIndex(std::span<const vga::Rgb8> palette, const Colour& colour) {
-  std::uint8_t best = 0;
-  double bestDistance = 0;
-  for (std::size_t i = 0; i < palette.size(); ++i) {
-    const double red = palette[i].red - colour.red;
-    const double green = palette[i].green - colour.green;
-    const double blue = palette[i].blue - colour.blue;
-    const double distance = red * red + green * green + blue * blue;
-    if (i == 0 || distance < bestDistance) {
-      best = static_cast<std::uint8_t>(i);
-      bestDistance = distance;
-    }
-  }
-  return best;
-}
-
 }  // namespace terminal
 
 namespace terminal {

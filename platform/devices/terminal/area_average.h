@@ -6,15 +6,10 @@
 #include <span>
 #include <vector>
 
+#include "platform/devices/terminal/cell_writer.h"
 #include "platform/vga/vga.h"
 
 namespace terminal {
-
-struct Colour {
-  double red = 0;
-  double green = 0;
-  double blue = 0;
-};
 
 class AreaAverage {
  public:
@@ -43,10 +38,6 @@ class AreaAverage {
   std::vector<std::int64_t> sums_;     // red, green, blue per box of one pixel row
   std::vector<std::int64_t> inkSums_;  // the inked length per box of one pixel row
 };
-
-// The index of the colour in `palette` (at most 256 long) nearest to `colour`, the lowest such
-// index on a tie.
-std::uint8_t NearestIndex(std::span<const vga::Rgb8> palette, const Colour& colour);
 
 }  // namespace terminal
 

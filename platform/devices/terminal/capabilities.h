@@ -18,6 +18,7 @@ enum class SymbolSet {
 enum class ColourDepth {
   Direct,      // 24-bit colour
   Indexed256,  // the xterm 256-colour palette
+  Indexed16,   // the 16 colours every colour terminal has
 };
 
 // Whether tmux passes the pictures on to the terminal it is attached to.

@@ -3,17 +3,34 @@
 // web build writes text art too.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "platform/devices/terminal/capabilities.h"
+#include "platform/vga/vga.h"
 
 namespace terminal {
 
 // A colour as the terminal is told it: 0xRRGGBB in 24-bit colour, else an index of the
-// 256-colour palette.
+// 256-colour palette (of its first 16 colours with ColourDepth::Indexed16).
 using TerminalColour = int;
+
+struct Colour {
+  double red = 0;
+  double green = 0;
+  double blue = 0;
+};
+
+// The index of the colour in `palette` (at most 256 long) nearest to `colour`, the lowest such
+// index on a tie.
+std::uint8_t NearestIndex(std::span<const vga::Rgb8> palette, const Colour& colour);
+
+// `colour` at `depth`: itself, the nearest of the 256-colour palette's 240 fixed colours, or the
+// nearest of the 16 as the VGA's text mode shows them.
+TerminalColour TerminalColourOf(const Colour& colour, ColourDepth depth);
 
 // " ", "▀", "▄" or "█": the half blocks that ink the upper and the lower half of a cell.
 std::string_view HalfBlock(bool upper, bool lower);

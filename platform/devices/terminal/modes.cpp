@@ -10,13 +10,6 @@ std::string Variable(const char* name) {
   return value ? value : "";
 }
 
-ColourDepth DepthOf(const TerminalEnvironment& environment) {
-  const std::string_view term = environment.term;
-  const bool direct = environment.colorterm == "truecolor" || environment.colorterm == "24bit" ||
-                      term.ends_with("-direct");
-  return direct ? ColourDepth::Direct : ColourDepth::Indexed256;
-}
-
 }  // namespace
 
 bool KnownToHaveSextants(const TerminalEnvironment& environment) {
@@ -53,6 +46,17 @@ TerminalEnvironment EnvironmentOfProcess() {
           .screen = std::getenv("STY") != nullptr};
 }
 
+ColourDepth ColourDepthOf(const TerminalEnvironment& environment) {
+  const std::string_view term = environment.term;
+  // GNU screen before 5.0 reads 24-bit colours as other attributes (38;2;r;g;b as dim, then r, g
+  // and b as colours of their own), and COLORTERM is the outer terminal's, inherited. tmux's
+  // default TERM is screen's too: there TMUX tells them apart.
+  const bool screen = environment.screen || (!environment.tmux && term.starts_with("screen"));
+  const bool direct = environment.colorterm == "truecolor" || environment.colorterm == "24bit" ||
+                      term.ends_with("-direct");
+  return direct && !screen ? ColourDepth::Direct : ColourDepth::Indexed256;
+}
+
 bool InMultiplexer(const TerminalEnvironment& environment) {
   const std::string_view term = environment.term;
   return environment.tmux || environment.screen || term == "screen" ||
@@ -84,7 +88,7 @@ Capabilities ResolveCapabilities(const TerminalEnvironment& environment,
                                  std::optional<TerminalMode> forced, const ProbeReplies& replies,
                                  const WindowSize& window) {
   Capabilities capabilities;
-  capabilities.depth = DepthOf(environment);
+  capabilities.depth = ColourDepthOf(environment);
   if (!forced && environment.term == "dumb") forced = TerminalMode::Ascii;
 
   // Cells are whole pixels; what the window reports beyond them is its border (xterm counts it).

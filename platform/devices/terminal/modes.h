@@ -183,6 +183,10 @@ inline constexpr const char* TerminalModeVariable = "VARNOK52_TERMINAL";
 
 TerminalEnvironment EnvironmentOfProcess();
 
+// The colours the terminal shows, by the environment: 24-bit where COLORTERM or TERM says so,
+// never inside GNU screen, else the 256-colour palette.
+ColourDepth ColourDepthOf(const TerminalEnvironment& environment);
+
 // Inside tmux or GNU screen, which take any application program command or device control
 // string they do not know as the window's title or status line, and keep it there.
 bool InMultiplexer(const TerminalEnvironment& environment);

@@ -115,9 +115,11 @@ void OnStop(int signalNumber) {
   errno = saved;
 }
 
-// The terminal is ours to change only while our process group is its foreground one.
+// The terminal is ours to change only while our process group is its foreground one (or it is
+// not our controlling terminal, which has no such rule).
 bool InForeground() {
-  return tcgetpgrp(taken.input) == getpgrp();
+  const pid_t foreground = tcgetpgrp(taken.input);
+  return foreground < 0 || foreground == getpgrp();
 }
 
 // Continued in the background (`bg`), the shell keeps the terminal: it is taken again when a

@@ -14,35 +14,6 @@
 namespace terminal {
 namespace {
 
-// The xterm palette's 240 fixed colours, 16..255: a 6x6x6 cube, then 24 greys. The first 16 are
-// the terminal's own choice, so they are never used.
-std::array<vga::Rgb8, 256> XtermPalette() {
-  std::array<vga::Rgb8, 256> colours{};
-  constexpr std::uint8_t Levels[] = {0, 95, 135, 175, 215, 255};
-  for (int i = 16; i < 232; ++i) {
-    const int cube = i - 16;
-    colours[static_cast<std::size_t>(i)] = {Levels[cube / 36], Levels[cube / 6 % 6],
-                                            Levels[cube % 6]};
-  }
-  for (int i = 232; i < 256; ++i) {
-    const auto level = static_cast<std::uint8_t>(8 + 10 * (i - 232));
-    colours[static_cast<std::size_t>(i)] = {level, level, level};
-  }
-  return colours;
-}
-
-std::uint8_t Channel(double value) {
-  return static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L));
-}
-
-TerminalColour ToTerminal(const Colour& colour, ColourDepth depth) {
-  if (depth == ColourDepth::Direct) {
-    return Channel(colour.red) << 16 | Channel(colour.green) << 8 | Channel(colour.blue);
-  }
-  static const std::array<vga::Rgb8, 256> xterm = XtermPalette();
-  return 16 + NearestIndex(std::span(xterm).subspan(16), colour);
-}
-
 struct Choice {
   unsigned mask = 0;  // inked sub-cells
   Colour foreground;
@@ -191,9 +162,9 @@ std::string SymbolPicture(const vga::Framebuffer& framebuffer, const vga::Screen
       const Choice choice =
           transparentBackground ? SplitOverClear(parts, partInk) : BestSplit(parts);
       unsigned mask = choice.mask;
-      TerminalColour fg = ToTerminal(choice.foreground, depth);
+      TerminalColour fg = TerminalColourOf(choice.foreground, depth);
       std::optional<TerminalColour> bg;
-      if (!choice.defaultBackground) bg = ToTerminal(choice.background, depth);
+      if (!choice.defaultBackground) bg = TerminalColourOf(choice.background, depth);
       if (mask == 0 || fg == bg) {
         // One colour: a full block where there is ink, else a blank in the background, so that
         // copied text shows the ink and nothing else.

@@ -193,6 +193,7 @@ std::optional<int> TerminalColumns() {
 platform::Result<> ShowPictureInTerminal(const vga::Framebuffer& framebuffer,
                                          const vga::ScreenPalette& palette,
                                          std::optional<TerminalMode> mode,
+                                         std::optional<ColourDepth> colours,
                                          bool transparentBackground, PictureSize size) {
   const platform::Result<std::unique_ptr<Session>> opened =
       Session::Open({.hideCursor = false, .interruptRestores = true});
@@ -200,7 +201,8 @@ platform::Result<> ShowPictureInTerminal(const vga::Framebuffer& framebuffer,
   Session* const session = opened->get();
   // Keys typed meanwhile go back to the terminal for the shell when `keys` ends.
   KeyReader keys(session->input());
-  const Capabilities capabilities = Ask(*session, mode, keys);
+  Capabilities capabilities = Ask(*session, mode, keys);
+  if (colours) capabilities.depth = *colours;
   const platform::Result<TerminalPicture> picture = PictureFor(
       capabilities, session->Size(), framebuffer, palette, 0, transparentBackground, size);
   if (!picture) return platform::Error{picture.error()};
