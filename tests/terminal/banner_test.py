@@ -15,8 +15,10 @@ from terminal_check import Checks, cells, require_tools, wait_for
 require_tools("tmux", "screen", "dash", "identify", "convert")
 DEMO, TOOL = (os.path.abspath(path) for path in sys.argv[1:3])
 MODES = ("kitty", "iterm2", "sixel", "sextants", "blocks", "ascii")
-# Inside tmux with passthrough off, the demo's free last row says how to turn it on.
+# Inside tmux with passthrough off, the demo's free last row says how to turn it on; inside GNU
+# screen it names screen as the reason.
 HINT = "Shrunk to fit: with tmux's allow-passthrough on, sixel or kitty shows it whole"
+SCREEN_HINT = "Shrunk to fit: screen passes no sixel or kitty images; run outside it or enlarge"
 checks = Checks()
 folder = tempfile.mkdtemp(prefix="varnok52-banner-")
 SOCKET = f"varnok52-banner-{os.getpid()}"
@@ -186,6 +188,12 @@ def check_tmux_title():
         title = tmux("display", "-p", "-t", name, "#{pane_title}").strip()
         checks.expect(title == untouched,
                       f"tmux demo {mode or 'by default'}: the pane's title unchanged", title)
+    # With the environment hiding tmux (as sudo drops TMUX), its name reply tells.
+    name = run_in_pane(f"env -u TMUX TERM=xterm-256color {TOOL} render HELLO")
+    title = tmux("display", "-p", "-t", name, "#{pane_title}").strip()
+    checks.expect(title == untouched, "tmux hidden: the pane's title unchanged", title)
+    checks.expect("\u2580" in tmux("capture-pane", "-p", "-t", name),
+                  "tmux hidden: drawn in blocks")
 
 
 def check_screen():
@@ -194,35 +202,39 @@ def check_screen():
     rc = os.path.join(folder, "screenrc")
     with open(rc, "w") as f:
         f.write('hardstatus alwayslastline "[%h]"\nstartup_message off\n')
-    for mode in (None, *MODES):
-        for program in ("render", "demo"):
-            global count
-            count += 1
-            label = f"screen {program} {mode or 'by default'}"
-            session, done = f"varnok52-{os.getpid()}-{count}", os.path.join(folder, f"s{count}")
-            variable = f"VARNOK52_TERMINAL={mode} " if mode else ""
-            command = (f"{TOOL} render {'--terminal-mode ' + mode if mode else ''} HI"
-                       if program == "render" else f"{variable}{DEMO}")
-            inner = f"{command}; echo > {done}; exec sleep 600"
-            name = f"screen{count}"
-            tmux("new-session", "-d", "-s", name, "-x", "80", "-y", "24", "screen", "-c", rc,
-                 "-S", session, "dash", "-c", inner)
-            if program == "demo":
-                wait_for(lambda: "[" in tmux("capture-pane", "-p", "-t", name), timeout=10)
-                for _ in range(50):
-                    if os.path.exists(done):
-                        break
-                    tmux("send-keys", "-t", name, "q")
-                    wait_for(lambda: os.path.exists(done), timeout=0.3)
-            checks.expect(wait_for(lambda: os.path.exists(done), timeout=20), f"{label}: ends")
-            last = tmux("capture-pane", "-p", "-t", name).rstrip("\n").split("\n")[-1].strip()
-            checks.expect(last == "[]", f"{label}: the hardstatus line unchanged", repr(last))
-            title = subprocess.run(["screen", "-S", session, "-Q", "title"], capture_output=True,
-                                   text=True, env=ENVIRONMENT).stdout.strip()
-            checks.expect(title == "dash", f"{label}: the window's title unchanged", repr(title))
-            subprocess.run(["screen", "-S", session, "-X", "quit"], env=ENVIRONMENT,
-                           capture_output=True)
-            tmux("kill-session", "-t", name)
+    # With STY unset and the outer terminal's TERM, screen answers the attributes as a VT100.
+    runs = [(mode, program) for mode in (None, *MODES) for program in ("render", "demo")]
+    for mode, program in runs + [(None, "hidden")]:
+        global count
+        count += 1
+        label = f"screen {program} {mode or 'by default'}"
+        session, done = f"varnok52-{os.getpid()}-{count}", os.path.join(folder, f"s{count}")
+        variable = f"VARNOK52_TERMINAL={mode} " if mode else ""
+        command = {"render": f"{TOOL} render {'--terminal-mode ' + mode if mode else ''} HI",
+                   "demo": f"{variable}{DEMO}",
+                   "hidden": f"env -u STY TERM=xterm-256color {TOOL} render HI"}[program]
+        inner = f"{command}; echo > {done}; exec sleep 600"
+        name = f"screen{count}"
+        tmux("new-session", "-d", "-s", name, "-x", "80", "-y", "24", "screen", "-c", rc,
+             "-S", session, "dash", "-c", inner)
+        if program == "demo":
+            hinted = wait_for(lambda: SCREEN_HINT in tmux("capture-pane", "-p", "-t", name),
+                              timeout=10)
+            checks.expect(hinted, f"{label}: a row says screen is why")
+            for _ in range(50):
+                if os.path.exists(done):
+                    break
+                tmux("send-keys", "-t", name, "q")
+                wait_for(lambda: os.path.exists(done), timeout=0.3)
+        checks.expect(wait_for(lambda: os.path.exists(done), timeout=20), f"{label}: ends")
+        last = tmux("capture-pane", "-p", "-t", name).rstrip("\n").split("\n")[-1].strip()
+        checks.expect(last == "[]", f"{label}: the hardstatus line unchanged", repr(last))
+        title = subprocess.run(["screen", "-S", session, "-Q", "title"], capture_output=True,
+                               text=True, env=ENVIRONMENT).stdout.strip()
+        checks.expect(title == "dash", f"{label}: the window's title unchanged", repr(title))
+        subprocess.run(["screen", "-S", session, "-X", "quit"], env=ENVIRONMENT,
+                       capture_output=True)
+        tmux("kill-session", "-t", name)
 
 
 def check_screen_colours():

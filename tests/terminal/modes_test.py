@@ -44,7 +44,7 @@ def run(command, environment, rows, columns, pixels=(0, 0), key=b"q", timeout=30
                                start_new_session=True)
     os.close(slave)
     output = b""
-    answered = sent = False
+    answered, sent = 0, False
     ended = None  # (pid, status, usage) once reaped here; Popen must not reap it first
 
     def reap(options):
@@ -65,9 +65,10 @@ def run(command, environment, rows, columns, pixels=(0, 0), key=b"q", timeout=30
             if not chunk:
                 break
             output += chunk
-            if not answered and b"\x1b[c" in output:
+            # Each round of the probe ends with the attributes request.
+            while answered < output.count(b"\x1b[c"):
                 os.write(master, REPLY)
-                answered = True
+                answered += 1
         elif output and not sent and key is not None:
             os.write(master, key)
             sent = True
@@ -83,10 +84,11 @@ def run(command, environment, rows, columns, pixels=(0, 0), key=b"q", timeout=30
 
 
 def symbol_cells(output):
-    """The cells a symbol picture writes after the probe: rows of (character, foreground,
-    background), each colour an (r, g, b) of 24-bit SGR codes or None for the terminal's own."""
+    """The cells a symbol picture writes after the probe (its last round ends with the
+    attributes request): rows of (character, foreground, background), each colour an (r, g, b)
+    of 24-bit SGR codes or None for the terminal's own."""
     text = output.decode("utf-8")
-    text = text[text.index("\x1b[c") + 3:]
+    text = text[text.rindex("\x1b[c") + 3:]
     rows, row, foreground, background = [], [], None, None
     for match in re.finditer(r"\x1b\[([0-9;]*)m|(\n)|\r|(.)", text, re.S):
         codes, newline, character = match.groups()
@@ -240,6 +242,16 @@ def main():
         checks.expect(picture and set(picture) <= set(b" .:-=+*#%@"),
                       f"{label}: plain ASCII shades only", repr(picture[:80]))
         checks.expect(any(c != ord(" ") for c in picture), f"{label}: something is drawn")
+
+    # The hint only where the blocks cannot be read: 80x24 cells, not 330x124 cells of 6x13 pixels
+    # (640x222 sub-cells for 640x480 pixels).
+    for rows, columns, pixels, hinted in ((24, 80, (480, 312), True),
+                                          (124, 330, (1980, 1612), False)):
+        label = f"blocks demo in {columns}x{rows}"
+        status, output, _ = run([DEMO], {"TERM": "xterm-256color", "VARNOK52_TERMINAL": "blocks"},
+                                rows, columns, pixels)
+        checks.expect(status == 0 and (HINT in output) == hinted,
+                      f"{label}: {'a' if hinted else 'no'} hint", repr(output[-120:]))
 
     # The Linux console's font has the half blocks but no quadrants.
     status, output, _ = run([DEMO], {"TERM": "linux"}, 24, 80)

@@ -28,6 +28,9 @@ enum class Passthrough {
   On,    // the probe and the pictures go through, each wrapped for tmux
 };
 
+// The terminal multiplexer the program runs in, which shows no pixel graphics.
+enum class Multiplexer { None, Tmux, Screen };
+
 struct Capabilities {
   TerminalMode mode = TerminalMode::Blocks;
   SymbolSet symbols = SymbolSet::Blocks;  // the mode's, or the Linux console's halves
@@ -36,6 +39,7 @@ struct Capabilities {
   // One character cell in pixels, 0 where neither the window nor the terminal tells.
   int cellWidth = 0;
   int cellHeight = 0;
+  Multiplexer multiplexer = Multiplexer::None;
 };
 
 }  // namespace terminal

@@ -34,11 +34,13 @@ bool StartsWith(std::string_view bytes, std::string_view start) {
   return bytes.substr(0, start.size()) == start;
 }
 
-// Replies by their form: kitty graphics replies, the terminal's name, the attributes reply and
-// the window reports. No key sends any of them.
+// Replies by their form: kitty graphics replies, the terminal's name, the default colours, the
+// attributes reply and the window reports. No key sends any of them.
 bool IsReply(std::string_view bytes) {
   if (StartsWith(bytes, sequences::GraphicsCommand) ||
-      StartsWith(bytes, sequences::TerminalNameReplyStart)) {
+      StartsWith(bytes, sequences::TerminalNameReplyStart) ||
+      StartsWith(bytes, sequences::ForegroundReplyStart) ||
+      StartsWith(bytes, sequences::BackgroundReplyStart)) {
     return true;
   }
   if (bytes.size() < sequences::ControlSequenceIntroducer.size() + 2) return false;
@@ -191,7 +193,7 @@ bool KeyReader::ReadRest(char first, std::string& bytes, bool afterEscape) {
     bytes += second;
     return ReadSequence(bytes);
   }
-  // The strings replies come in: kitty graphics ("Esc _ G"), the terminal's name ("Esc P >").
+  // The strings replies come in: kitty graphics ("Esc _ G"), the terminal's name ("Esc P >"),
   if (second == sequences::GraphicsCommand[1]) {
     bytes += second;
     return ReadStringReply(bytes, sequences::GraphicsCommand[2]);
@@ -199,6 +201,11 @@ bool KeyReader::ReadRest(char first, std::string& bytes, bool afterEscape) {
   if (second == sequences::TerminalNameReplyStart[1]) {
     bytes += second;
     return ReadStringReply(bytes, sequences::TerminalNameReplyStart[2]);
+  }
+  // And the colours ("Esc ] 1"), which may end with BEL as xterm's own do.
+  if (second == sequences::ForegroundReplyStart[1]) {
+    bytes += second;
+    return ReadStringReply(bytes, sequences::ForegroundReplyStart[2], true);
   }
   // Alt with a key sends Esc before it; Esc Esc may still lead a sequence (Alt with an arrow).
   if (second == Escape && !afterEscape) {
@@ -234,9 +241,9 @@ bool KeyReader::ReadSequence(std::string& bytes) {
   }
 }
 
-// After "Esc _" or "Esc P": a reply string that starts with `lead` and ends with "Esc \", else
-// Alt with "_" or "P".
-bool KeyReader::ReadStringReply(std::string& bytes, char lead) {
+// After "Esc _", "Esc P" or "Esc ]": a reply string that starts with `lead` and ends with
+// "Esc \" (or with BEL, given `bellEnds`), else Alt with "_", "P" or "]".
+bool KeyReader::ReadStringReply(std::string& bytes, char lead, bool bellEnds) {
   const std::size_t start = bytes.size();
   while (true) {
     char byte = 0;
@@ -245,6 +252,10 @@ bool KeyReader::ReadStringReply(std::string& bytes, char lead) {
     if (got != Byte::Got) return false;
     if (bytes.size() == start && byte != lead) {
       Unread({&byte, 1});
+      return true;
+    }
+    if (bellEnds && byte == sequences::Bell) {
+      bytes += byte;
       return true;
     }
     if (byte != Escape) {

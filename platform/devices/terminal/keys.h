@@ -56,7 +56,7 @@ class KeyReader {
   // The rest of a keystroke or reply that began with `first`; false when the terminal went away.
   bool ReadRest(char first, std::string& bytes, bool afterEscape);
   bool ReadSequence(std::string& bytes);
-  bool ReadStringReply(std::string& bytes, char lead);
+  bool ReadStringReply(std::string& bytes, char lead, bool bellEnds = false);
   bool ReadUtf8Tail(unsigned char lead, std::string& bytes);
   void Unread(std::string_view bytes);
 

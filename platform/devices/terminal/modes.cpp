@@ -58,10 +58,18 @@ ColourDepth ColourDepthOf(const TerminalEnvironment& environment) {
 }
 
 bool InMultiplexer(const TerminalEnvironment& environment) {
+  return MultiplexerOf(environment, {}) != Multiplexer::None;
+}
+
+Multiplexer MultiplexerOf(const TerminalEnvironment& environment, const ProbeReplies& replies) {
+  // GNU screen run inside tmux has TMUX too; tmux's default TERM is screen's.
   const std::string_view term = environment.term;
-  return environment.tmux || environment.screen || term == "screen" ||
-         term.starts_with("screen.") || term.starts_with("screen-") || term == "tmux" ||
-         term.starts_with("tmux-");
+  if (environment.screen) return Multiplexer::Screen;
+  if (environment.tmux || term == "tmux" || term.starts_with("tmux-")) return Multiplexer::Tmux;
+  if (term == "screen" || term.starts_with("screen.") || term.starts_with("screen-")) {
+    return Multiplexer::Screen;
+  }
+  return MultiplexerNamed(replies);
 }
 
 bool PassesThrough(const TerminalEnvironment& environment) {
@@ -106,8 +114,9 @@ Capabilities ResolveCapabilities(const TerminalEnvironment& environment,
   }
 
   // A multiplexer would take the images' strings for a title; its cells take symbols, unless
-  // tmux passes the strings on.
-  const bool multiplexer = InMultiplexer(environment);
+  // tmux passes the strings on. Its own name reply tells it where the environment does not.
+  capabilities.multiplexer = MultiplexerOf(environment, replies);
+  const bool multiplexer = capabilities.multiplexer != Multiplexer::None;
   const bool passthrough = multiplexer && PassesThrough(environment);
   const auto drawable = [&](const ModeFacts& facts) {
     return !multiplexer || passthrough || !facts.pixels;
@@ -131,6 +140,10 @@ Capabilities ResolveCapabilities(const TerminalEnvironment& environment,
   // The Linux console's font has no quadrants.
   if (capabilities.symbols == SymbolSet::Blocks && environment.term == "linux") {
     capabilities.symbols = SymbolSet::Halves;
+  }
+  if (capabilities.multiplexer == Multiplexer::Screen &&
+      capabilities.depth == ColourDepth::Direct) {
+    capabilities.depth = ColourDepth::Indexed256;
   }
   return capabilities;
 }

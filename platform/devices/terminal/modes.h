@@ -194,6 +194,10 @@ bool InMultiplexer(const TerminalEnvironment& environment);
 // Inside tmux, which says it passes strings on to a terminal that is no multiplexer itself.
 bool PassesThrough(const TerminalEnvironment& environment);
 
+// The multiplexer the environment or the version reply names: STY first (screen inside tmux
+// keeps TMUX), then tmux (whose default TERM is screen's).
+Multiplexer MultiplexerOf(const TerminalEnvironment& environment, const ProbeReplies& replies);
+
 // What the terminal is asked before drawing: the kitty graphics query only where no multiplexer
 // would show it, or wrapped where tmux passes it on; nothing at all for plain text, a dumb
 // terminal or the Linux console, which answer no queries.

@@ -128,8 +128,8 @@ platform::Result<TerminalPicture> PictureFor(const Capabilities& capabilities,
     const SubCells sub = SubCellsOf(set);
     picture.columns = cells.columns;
     picture.rows = cells.rows;
-    picture.tooSmallToRead =
-        2 * cells.columns * sub.columns < drawn->width || 2 * cells.rows * sub.rows < drawn->height;
+    picture.tooSmallToRead = 4.0 * cells.columns * sub.columns * cells.rows * sub.rows <
+                             double(drawn->width) * drawn->height;
     picture.bytes = SymbolPicture(*drawn, palette, cells.columns, cells.rows, set,
                                   capabilities.depth, transparentBackground);
     return picture;

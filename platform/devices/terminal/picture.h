@@ -16,7 +16,8 @@ struct TerminalPicture {
   std::string bytes;  // drawn from the cursor's cell
   int columns = 0;    // the cells it covers
   int rows = 0;
-  // Symbols with fewer than half the picture's pixels in a direction: text in it is unreadable.
+  // Symbols with fewer sub-cells than a quarter of the picture's pixels (half of them across
+  // and down): text in it is unreadable.
   bool tooSmallToRead = false;
 };
 

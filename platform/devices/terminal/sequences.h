@@ -28,6 +28,14 @@ inline constexpr std::string_view RestoreCursor = "\x1b\x38";
 // Colours and every other character attribute back to the terminal's defaults.
 inline constexpr std::string_view ResetAttributes = "\x1b[0m";
 
+// The default foreground and background colours (OSC 10 and 11), answered "ESC ] 10 ;
+// rgb:RRRR/GGGG/BBBB" by xterm, kitty and mlterm, ended by the string terminator (or BEL).
+inline constexpr std::string_view ForegroundQuery = "\x1b]10;?\x1b\\";
+inline constexpr std::string_view BackgroundQuery = "\x1b]11;?\x1b\\";
+inline constexpr std::string_view ForegroundReplyStart = "\x1b]10;";
+inline constexpr std::string_view BackgroundReplyStart = "\x1b]11;";
+inline constexpr char Bell = '\a';
+
 // The probe's questions: a kitty graphics query for a 1x1 image under the id below (kitty answers
 // "ESC _ G i=31;OK ESC \"), the cell and the text area in pixels (XTWINOPS; terminals that do not
 // know them stay silent), the terminal's name, and the primary device attributes request, which

@@ -51,12 +51,23 @@ std::string Clear(const Capabilities& capabilities) {
   return removed + std::string(sequences::ClearScreen);
 }
 
-// The line the free last row shows when symbols shrink the screen past reading.
-constexpr std::string_view TooSmallHint =
-    "Shrunk to fit: a larger window, or sixel or kitty graphics, shows it whole";
-// Where tmux would pass pixel graphics on if it were let.
-constexpr std::string_view TooSmallInTmuxHint =
-    "Shrunk to fit: with tmux's allow-passthrough on, sixel or kitty shows it whole";
+// The line the free last row shows when symbols shrink the screen past reading: why, and what
+// would show it whole.
+std::string_view TooSmallHint(const Capabilities& capabilities) {
+  // Where tmux would pass pixel graphics on if it were let.
+  if (capabilities.passthrough == Passthrough::Off) {
+    return "Shrunk to fit: with tmux's allow-passthrough on, sixel or kitty shows it whole";
+  }
+  switch (capabilities.multiplexer) {
+    case Multiplexer::Tmux:
+      return "Shrunk to fit: tmux passes no sixel or kitty images; run outside it or enlarge";
+    case Multiplexer::Screen:
+      return "Shrunk to fit: screen passes no sixel or kitty images; run outside it or enlarge";
+    case Multiplexer::None:
+      break;
+  }
+  return "Shrunk to fit: a larger window, or sixel or kitty graphics, shows it whole";
+}
 
 // The picture drawn at the cursor's line on the normal screen, scrolling up as far as it must,
 // with the cursor on the line below it afterwards.
@@ -104,11 +115,10 @@ class TerminalDevice final : public device::Device {
     const platform::Result<TerminalPicture> picture = Draw(adapter);
     if (!picture) return;
     const WindowSize window = session_->Size();
-    const std::string_view why =
-        capabilities_.passthrough == Passthrough::Off ? TooSmallInTmuxHint : TooSmallHint;
     const std::string hint =
         picture->tooSmallToRead
-            ? std::string(why.substr(0, static_cast<std::size_t>(std::max(0, window.columns))))
+            ? std::string(TooSmallHint(capabilities_)
+                              .substr(0, static_cast<std::size_t>(std::max(0, window.columns))))
             : std::string();
     if (Plain(capabilities_)) {
       session_->Write(picture->bytes + hint + (hint.empty() ? "" : "\r\n"));
