@@ -76,6 +76,7 @@ def main():
                  "initial_window_width=80c", "-o", "initial_window_height=24c", "dash", "-c",
                  script], env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         pixels.check_banner(checks, TOOL, TOLERANCE, server.name, start, "kitty 80x24", hi)
+        pixels.check_long_banner(checks, TOOL, server.name, start, "kitty 80x24", folder)
         # 1:1, a whole factor of 2, and too small for 1:1.
         for columns, rows in ((100, 40), (150, 52), (60, 20)):
             run_case(server.name, environment, columns, rows, f"{folder}/demo.png")

@@ -192,3 +192,47 @@ def check_banner(checks, tool, tolerance, display, start, label, png_paths):
             terminal.kill()
             terminal.wait()
             subprocess.run(["rm", "-rf", folder])
+
+
+def check_long_banner(checks, tool, display, start, label, folder):
+    """A banner of nine lines, taller than the window: it scrolls at its size, as text does, and
+    is never shrunk to the free rows. The last line on the screen is every pixel the one-line
+    banner of its text at the same factor, found anywhere down the screen."""
+    lines = [f"L{n}" for n in range(1, 9)] + ["END"]
+    end_png = f"{folder}/end.png"
+    subprocess.run([tool, "render", "-o", end_png, "END"], check=True)
+    text = "\\n".join(lines)
+    script = (f"cd {folder}; {WINSIZE} > winsize9; env -u DISPLAY {tool} render "
+              f"\"$(printf '{text}')\"; echo > done9; exec sleep 600")
+    terminal = start(script)
+    name = f"{label} render of 9 lines"
+    try:
+        ended = terminal_check.wait_for(lambda: os.path.exists(f"{folder}/done9"), timeout=20)
+        checks.expect(ended, f"{name}: ends")
+        winsize = tuple(map(int, open(f"{folder}/winsize9").read().split()))
+        factor = banner_factor(winsize, 1)
+        width, height = rgb_pixels(end_png)[:2]
+        picture = expected_picture(end_png, width * factor, height * factor)
+        shot = f"{folder}/shot9.png"
+
+        def last_line():
+            taken = screenshot(display, shot)
+            for top in range(taken[1] - len(picture), -1, -1):
+                for left in range(0, 24):
+                    if all(differs(taken, picture, left, top, x, y) <= 2
+                           for y in range(len(picture)) for x in range(0, len(picture[0]), 3)):
+                        return left, top
+            return None
+        place = terminal_check.wait_for(last_line, timeout=15, step=0.5)
+        checks.expect(place is not None, f"{name}: the last line {len(picture)} pixels tall "
+                      f"(15 x {factor}), as a one-line banner", f"window {winsize}")
+        if place:
+            wrong = count_differences(screenshot(display, shot), picture, place)
+            checks.expect(wrong == 0, f"{name}: the last line every pixel as the PNG's",
+                          f"{wrong} differ")
+            print(f"# {name}: last line {len(picture[0])}x{len(picture)} pixels at "
+                  f"{place}, factor {factor}, cell {winsize[2] // winsize[1]}x"
+                  f"{winsize[3] // winsize[0]}")
+    finally:
+        terminal.kill()
+        terminal.wait()

@@ -94,9 +94,11 @@ def main():
         hi = {scale: f"{folder}/hi{scale}.png" for scale in (1, 2)}
         for scale, path in hi.items():
             subprocess.run([TOOL, "render", "--scale", str(scale), "-o", path, "HI"], check=True)
-        pixels.check_banner(checks, TOOL, TOLERANCE, server.name, lambda script: subprocess.Popen(
-            xterm("80x24", script), env=environment, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL), "xterm 80x24", hi)
+        def start(script):
+            return subprocess.Popen(xterm("80x24", script), env=environment,
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        pixels.check_banner(checks, TOOL, TOLERANCE, server.name, start, "xterm 80x24", hi)
+        pixels.check_long_banner(checks, TOOL, server.name, start, "xterm 80x24", folder)
         # Room for 1:1, xterm's default size, and one in between; mlterm's cells are larger.
         for terminal, geometry, resize_to in ((xterm, "120x45", "80x24"), (xterm, "80x24", None),
                                               (xterm, "100x40", None), (mlterm, "80x24", None),

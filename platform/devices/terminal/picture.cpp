@@ -100,6 +100,41 @@ vga::Framebuffer BannerPixels(const vga::Framebuffer& framebuffer, int scale) {
 
 }  // namespace
 
+int BannerBandRows(const Capabilities& capabilities, const WindowSize& window,
+                   const vga::Framebuffer& framebuffer, PictureSize size) {
+  const ModeFacts& facts = FactsOf(capabilities.mode);
+  const int banner = size.bannerScale;
+  if (!facts.pixels || banner <= 0 || framebuffer.width * banner > window.columns) {
+    return framebuffer.height;
+  }
+  const CellSize cell = CellSizeOf(capabilities);
+  const int factor = BannerFactor(cell, banner);
+  const auto fits = [&](int rows) {
+    return facts.pixels->rowsFor(rows * factor, cell.height) <= FreeRows(window);
+  };
+  if (fits(framebuffer.height)) return framebuffer.height;
+  // The tallest band that ends on a cell's edge (and a sixel band's), so that the next one goes
+  // on seamlessly below it; else the tallest that fits.
+  int tallest = 1;
+  while (tallest < framebuffer.height && fits(tallest + 1)) ++tallest;
+  for (int rows = tallest; rows > 0; --rows) {
+    const int pixels = rows * factor;
+    if (facts.pixels->rowsFor(pixels, cell.height) * cell.height == pixels) return rows;
+  }
+  return tallest;
+}
+
+vga::Framebuffer Band(const vga::Framebuffer& framebuffer, int top, int rows) {
+  vga::Framebuffer band;
+  const int height = std::clamp(rows, 0, framebuffer.height - std::min(top, framebuffer.height));
+  vga::ResetFramebuffer(band, framebuffer.width, height);
+  const auto start =
+      framebuffer.pixels.begin() + static_cast<std::ptrdiff_t>(top) * framebuffer.width;
+  std::copy(start, start + static_cast<std::ptrdiff_t>(height) * framebuffer.width,
+            band.pixels.begin());
+  return band;
+}
+
 platform::Result<TerminalPicture> PictureFor(const Capabilities& capabilities,
                                              const WindowSize& window,
                                              const vga::Framebuffer& framebuffer,

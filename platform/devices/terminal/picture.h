@@ -35,14 +35,24 @@ struct PictureSize {
 // the largest whole factor that fits (1:1 at least, at most 4096 pixels a side), else scaled down
 // to fit; symbols no more than one pixel per sub-cell unless the picture would vanish, the shape
 // kept as the cells show it. A banner is drawn at its size where it fits the window's width (and,
-// in pixel graphics, its free rows), else as large as fits by that same rule. `imageId` names a
-// kitty image (0: none). With `transparentBackground`, colour index 0 shows the terminal's own
-// background in every mode. One line saying why when the picture cannot be encoded.
+// in pixel graphics, its free rows: see BannerBandRows), else as large as fits by that same rule.
+// `imageId` names a kitty image (0: none). With `transparentBackground`, colour index 0 shows the
+// terminal's own background in every mode. One line saying why when the picture cannot be encoded.
 platform::Result<TerminalPicture> PictureFor(const Capabilities& capabilities,
                                              const WindowSize& window,
                                              const vga::Framebuffer& framebuffer,
                                              const vga::ScreenPalette& palette,
                                              std::uint32_t imageId, bool transparentBackground,
                                              PictureSize size = {});
+
+// The framebuffer rows each picture of a banner shows, so that a banner taller than the window
+// scrolls at its size as text does, one picture after another: all of them where they fit the
+// free rows (and always in symbols, which scroll by themselves), else as many as fit ending on a
+// cell's edge, so that the pictures join without a seam.
+int BannerBandRows(const Capabilities& capabilities, const WindowSize& window,
+                   const vga::Framebuffer& framebuffer, PictureSize size);
+
+// Rows `top` to `top + rows` of the framebuffer (as many of them as it has).
+vga::Framebuffer Band(const vga::Framebuffer& framebuffer, int top, int rows);
 
 }  // namespace terminal

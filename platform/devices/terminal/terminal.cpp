@@ -213,12 +213,19 @@ platform::Result<> ShowPictureInTerminal(const vga::Framebuffer& framebuffer,
   KeyReader keys(session->input());
   Capabilities capabilities = Ask(*session, mode, keys);
   if (colours) capabilities.depth = *colours;
-  const platform::Result<TerminalPicture> picture = PictureFor(
-      capabilities, session->Size(), framebuffer, palette, 0, transparentBackground, size);
-  if (!picture) return platform::Error{picture.error()};
-  if (!session->Write(InlineFrame(capabilities, *picture))) {
-    return platform::Error{"the terminal went away"};
+  // A banner taller than the window goes on below itself, picture after picture, scrolling.
+  const WindowSize window = session->Size();
+  const int bandRows = BannerBandRows(capabilities, window, framebuffer, size);
+  std::string frames;
+  for (int top = 0; top < framebuffer.height; top += bandRows) {
+    const bool whole = bandRows >= framebuffer.height;
+    const vga::Framebuffer band = whole ? vga::Framebuffer{} : Band(framebuffer, top, bandRows);
+    const platform::Result<TerminalPicture> picture = PictureFor(
+        capabilities, window, whole ? framebuffer : band, palette, 0, transparentBackground, size);
+    if (!picture) return platform::Error{picture.error()};
+    frames += InlineFrame(capabilities, *picture);
   }
+  if (!session->Write(frames)) return platform::Error{"the terminal went away"};
   return platform::Done{};
 }
 
