@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -86,7 +87,10 @@ class TextSource {
 
   bool fromInput() const { return fromInput_; }
 
-  void Feed(TextLayout& layout, GlyphlessCharacters& glyphless, const std::string& error) const {
+  // `blockTaken` is told after each block read, before the next is waited for.
+  void Feed(
+      TextLayout& layout, GlyphlessCharacters& glyphless, const std::string& error,
+      const std::function<void()>& blockTaken = [] {}) const {
     const auto take = [&](std::string_view piece) {
       glyphless.Add(piece);
       if (!layout.Add(piece)) throw UsageError(error);
@@ -103,6 +107,7 @@ class TextSource {
           throw Failure(std::string("cannot read standard input: ") + std::strerror(errno));
         }
         take({buffer, static_cast<std::size_t>(got)});
+        blockTaken();
       }
     }
     if (!layout.End()) throw UsageError(error);
@@ -121,13 +126,28 @@ struct ArtStream {
             std::move(write)),
         rows(options, error, [this](std::span<const std::uint8_t> row) { art.Row(row); }) {}
 
+  // What is made goes out before standard input is read again, as figlet's lines do; all of it
+  // once no later line can reach the canvas.
+  void Read(const TextLayout& layout) {
+    if (ended_) return;
+    if (layout.pastCanvas()) {
+      End();
+    } else {
+      art.Hand();
+    }
+  }
+
   void End() {
+    if (std::exchange(ended_, true)) return;
     rows.End();
     art.End();
   }
 
   ArtWriter art;
   RowStream rows;
+
+ private:
+  bool ended_ = false;
 };
 
 }  // namespace
@@ -259,7 +279,7 @@ void Render(const RenderArguments& arguments, const std::vector<std::string>& te
                         [&](std::string_view line, long long index, long long extent) {
                           return stream.rows.Line(Place(options, 0, line, index, extent));
                         });
-      source.Feed(layout, glyphless, error);
+      source.Feed(layout, glyphless, error, [&] { stream.Read(layout); });
       stream.End();
     });
   } else {

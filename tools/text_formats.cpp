@@ -65,6 +65,11 @@ void ArtWriter::Row(std::span<const std::uint8_t> pixels) {
 
 void ArtWriter::End() {
   if (std::exchange(hasUpper_, false)) Line(upper_, std::nullopt);
+  Hand();
+}
+
+void ArtWriter::Hand() {
+  if (out_.empty()) return;
   write_(out_);
   out_.clear();
 }
@@ -121,9 +126,7 @@ void ArtWriter::Line(std::span<const std::uint8_t> upper,
 
 void ArtWriter::Flush() {
   // Handed on in large pieces: a write for each line would cost more than making it.
-  if (out_.size() < 65536) return;
-  write_(out_);
-  out_.clear();
+  if (out_.size() >= 65536) Hand();
 }
 
 void WriteTextArt(const TextPicture& picture, const TextSink& write) {

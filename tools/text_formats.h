@@ -33,6 +33,8 @@ class ArtWriter {
             bool transparentBackground, int scale, TextSink write);
 
   void Row(std::span<const std::uint8_t> pixels);
+  // Hands on the lines made so far (they go in large pieces otherwise).
+  void Hand();
   // After the last row.
   void End();
 

@@ -278,6 +278,9 @@ bool RowStream::Line(const PlacedLine& line) {
     WalkGlyphText(line.text, line.x, static_cast<std::int16_t>(line.top - first_), options_.colour,
                   options_.spacing, sink);
   }
+  // The next line starts `step_` rows lower: the rows above it are done (the gap's rows wait for
+  // the line below them, whose width they take).
+  if (step_ > 0) Hand(line.top + std::min<long long>(step_, GlyphRows));
   return true;
 }
 

@@ -103,6 +103,8 @@ class TextLayout {
   // False, with the error set, once a line holds more than MaxLineBytes or `laid` stops.
   bool Add(std::string_view piece);
   bool End();
+  // No later line can reach the canvas: the rest is only read.
+  bool pastCanvas() const { return pastCanvas_; }
 
  private:
   bool Take(std::string_view piece);
