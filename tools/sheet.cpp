@@ -16,7 +16,8 @@
 namespace tools {
 namespace {
 
-// Sixteen cells a row, as xfd lays out a font: a row of the grid is one high hex digit.
+// Sixteen cells a row, as xfd lays out a font; the font's characters follow one another in code
+// order, so where the font skips codes a row is not one high hex digit.
 constexpr int Columns = 16;
 // Free pixels between a cell's border and what it holds, and between a glyph and its code.
 constexpr int Padding = 3;

@@ -1,5 +1,5 @@
-// Pixel memory of the 16-colour screen: one colour index (0..15) per pixel, row by row. The four
-// bit planes hold the low four bits of whatever is drawn, so no pixel is ever above 15.
+// Pixel memory of the 16-colour screen: one byte a pixel, its colour index (0..15), row by row.
+// Drawing keeps the low four bits of whatever colour it is given, so no pixel is ever above 15.
 #pragma once
 
 #include <cstdint>

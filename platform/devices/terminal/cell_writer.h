@@ -1,6 +1,6 @@
 // Character cells in colour as a terminal takes them: the colour changes each cell needs and no
 // more, shared by the terminal display and the text art the tool writes. Nothing native: the
-// web build writes text art too.
+// web build links it with the text formats, though it writes no text art.
 #pragma once
 
 #include <cstdint>

@@ -199,8 +199,8 @@ bool PassesThrough(const TerminalEnvironment& environment);
 Multiplexer MultiplexerOf(const TerminalEnvironment& environment, const ProbeReplies& replies);
 
 // What the terminal is asked before drawing: the kitty graphics query only where no multiplexer
-// would show it, or wrapped where tmux passes it on; nothing at all for plain text, a dumb
-// terminal or the Linux console, which answer no queries.
+// would show it, or wrapped where tmux passes it on; nothing at all for plain text, no or an
+// empty TERM, a dumb terminal or the Linux console, which answer no queries.
 ProbeQueries QueriesFor(const TerminalEnvironment& environment, std::optional<TerminalMode> forced);
 
 // The one choice of how to draw: the forced mode where the terminal can take it, else the first
