@@ -46,7 +46,7 @@ def run(command, mode, ends_itself):
     os.close(slave)
     output = b""
     last = start
-    answered = False
+    answered = 0  # attributes requests answered: the probe asks in rounds, each ending in one
     while True:
         ready, _, _ = select.select([master], [], [], IDLE)
         if not ready:
@@ -59,9 +59,9 @@ def run(command, mode, ends_itself):
             break
         output += chunk
         last = time.monotonic()
-        if not answered and b"\x1b[c" in output:
+        while output.count(b"\x1b[c") > answered:
             os.write(master, REPLIES[mode].encode())
-            answered = True
+            answered += 1
     if not ends_itself:
         os.write(master, b"q")
     process.wait()
