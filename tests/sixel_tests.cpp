@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <functional>
 #include <random>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -35,6 +34,45 @@ std::uint8_t RunColour(int x, int shift) {
   }();
   const auto run = std::upper_bound(ends.begin(), ends.end(), x + shift) - ends.begin();
   return static_cast<std::uint8_t>(run % 3 == 0 ? 0 : run % 3 == 1 ? 15 : 7);
+}
+
+// The numbers written after each `lead` that `tail` follows: "#N;2;" sets register N, "!N" repeats.
+std::vector<int> NumbersAfter(const std::string& body, const std::string& lead,
+                              const std::string& tail) {
+  std::vector<int> numbers;
+  for (std::size_t at = body.find(lead); at != std::string::npos; at = body.find(lead, at + 1)) {
+    const std::size_t digits = at + lead.size();
+    std::size_t end = digits;
+    while (end < body.size() && body[end] >= '0' && body[end] <= '9') ++end;
+    if (end > digits && body.compare(end, tail.size(), tail) == 0) {
+      numbers.push_back(std::stoi(body.substr(digits, end - digits)));
+    }
+  }
+  return numbers;
+}
+
+bool IsSixel(char c) {
+  return c >= '?' && c <= '~';
+}
+
+bool HasFourEqualSixels(const std::string& body) {
+  for (std::size_t i = 0; i + 3 < body.size(); ++i) {
+    if (IsSixel(body[i]) && body[i] == body[i + 1] && body[i] == body[i + 2] &&
+        body[i] == body[i + 3]) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A blank sixel ('?') just before a carriage return, a newline or the end paints nothing.
+bool HasBlankLineEnd(const std::string& body) {
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    if (body[i] == '?' && (i + 1 == body.size() || body[i + 1] == '$' || body[i + 1] == '-')) {
+      return true;
+    }
+  }
+  return false;
 }
 
 std::vector<SixelCase> Cases() {
@@ -113,19 +151,15 @@ TEST(SixelTest, PaintsEveryPixelInItsColourInTheFewestBytesItsRulesAllow) {
       const std::string body = data.substr(start, data.size() - start - 2);
       std::set<int> defined, expected = colours;
       if (transparent) expected.erase(0);
-      const std::regex definition("#(\\d+);2;");
-      for (std::sregex_iterator it(body.begin(), body.end(), definition), end; it != end; ++it) {
-        EXPECT_TRUE(defined.insert(std::stoi((*it)[1])).second) << "register set twice";
+      for (const int reg : NumbersAfter(body, "#", ";2;")) {
+        EXPECT_TRUE(defined.insert(reg).second) << "register set twice";
       }
       EXPECT_EQ(defined, expected);
-
-      const std::regex repeat("!(\\d+)");
-      for (std::sregex_iterator it(body.begin(), body.end(), repeat), end; it != end; ++it) {
-        EXPECT_GE(std::stoi((*it)[1]), 4) << "a repeat longer than the sixels written out";
+      for (const int count : NumbersAfter(body, "!", "")) {
+        EXPECT_GE(count, 4) << "a repeat longer than the sixels written out";
       }
-      EXPECT_FALSE(std::regex_search(body, std::regex("([?-~])\\1\\1\\1")))
-          << "four equal sixels not repeated";
-      EXPECT_FALSE(std::regex_search(body, std::regex("\\?([$-]|$)"))) << "a line ends blank";
+      EXPECT_FALSE(HasFourEqualSixels(body)) << "four equal sixels not repeated";
+      EXPECT_FALSE(HasBlankLineEnd(body)) << "a line ends blank";
       EXPECT_EQ(std::count(body.begin(), body.end(), '-'), (c.height + 5) / 6 - 1);
       EXPECT_EQ(data.substr(data.size() - 2), "\x1b\\");
     }
