@@ -1,14 +1,16 @@
 #!/bin/sh
 # Configuring without a tool the build needs stops at once, naming the Debian package to install,
 # and writes no build files; the demo alone (the demo preset's options) needs none of the font
-# tools. Programs are hidden from CMake by ignoring the folders they are in.
-# Usage: build_requirements_test.sh CMAKE SOURCE_DIR CXX_COMPILER MAKE_PROGRAM PYTHON
+# tools. Programs are hidden from CMake by ignoring the folders they are in. The scratch builds
+# use the generator and make program of the build that runs the test.
+# Usage: build_requirements_test.sh CMAKE SOURCE_DIR CXX_COMPILER GENERATOR MAKE_PROGRAM PYTHON
 set -eu
 cmake=$1
 source=$2
 compiler=$3
-make_program=$4
-python=$5
+generator=$4
+make_program=$5
+python=$6
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -19,7 +21,7 @@ fail() {
 configure() { # NAME OPTION...: configures a fresh build folder NAME, output in NAME.log
   name=$1
   shift
-  "$cmake" -S "$source" -B "$work/$name" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" \
+  "$cmake" -S "$source" -B "$work/$name" -G "$generator" -DCMAKE_CXX_COMPILER="$compiler" \
     -DCMAKE_MAKE_PROGRAM="$make_program" -DVARNOK52_GZIP="$(command -v gzip)" "$@" \
     >"$work/$name.log" 2>&1
 }
@@ -33,7 +35,9 @@ expect_stop() { # NAME MESSAGE OPTION...
     fail "$name: does not say \"$message\":"
     cat "$work/$name.log" >&2
   fi
-  [ ! -e "$work/$name/build.ninja" ] || fail "$name: wrote build.ninja"
+  for written in build.ninja Makefile; do
+    [ ! -e "$work/$name/$written" ] || fail "$name: wrote $written"
+  done
 }
 
 # A python3 that sees none of Debian's modules.

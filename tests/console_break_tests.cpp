@@ -2,20 +2,27 @@
 #include <poll.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/console_break.h"
 
 namespace {
 
+// In the death test's child: each condition that broke is named on standard error, which the
+// failure shows.
 [[noreturn]] void InterruptAndReport() {
   console::InstallBreakHandler();
   console::InstallBreakHandler();
-  const bool quietBefore = !console::BreakPending();
+  std::string broken;
+  if (console::BreakPending()) broken += "a break pending before any interrupt\n";
   std::raise(SIGINT);
   pollfd wake{console::BreakWakeDescriptor(), POLLIN, 0};
-  const bool woke = poll(&wake, 1, 1000) == 1;
-  std::exit(quietBefore && console::BreakPending() && woke ? 0 : 3);
+  if (poll(&wake, 1, 1000) != 1) broken += "the interrupt did not wake poll\n";
+  if (!console::BreakPending()) broken += "the interrupt was not remembered\n";
+  std::fputs(broken.c_str(), stderr);
+  std::exit(broken.empty() ? 0 : 3);
 }
 
 TEST(ConsoleBreakTest, InterruptIsRememberedAndWakesPoll) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "display/display.h"
 #include "platform/bgi.h"
@@ -14,16 +16,21 @@ namespace {
 TEST(DisplayTest, PaletteMapIsZeroUntilInitDisplayFillsIt) {
   // A fresh process, so no earlier test has filled the map.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // Each condition that broke is named on the child's standard error, shown when it fails.
   EXPECT_EXIT(
       {
-        const bool zeroBefore =
-            std::all_of(PaletteMap.begin(), PaletteMap.end(), [](auto e) { return e == 0; });
+        std::string broken;
+        if (!std::all_of(PaletteMap.begin(), PaletteMap.end(), [](auto e) { return e == 0; })) {
+          broken += "PaletteMap not zero before InitDisplay\n";
+        }
         test::OpenHeadlessScreen();
         CloseGraph();
         InitDisplay();
-        const bool filled =
-            PaletteMap == DefaultPaletteValues && PaletteMap[6] == 20 && PaletteMap[15] == 63;
-        std::exit(zeroBefore && filled ? 0 : 3);
+        if (PaletteMap != DefaultPaletteValues) broken += "PaletteMap not the default palette\n";
+        if (PaletteMap[6] != 20) broken += "PaletteMap[6] not 20\n";
+        if (PaletteMap[15] != 63) broken += "PaletteMap[15] not 63\n";
+        std::fputs(broken.c_str(), stderr);
+        std::exit(broken.empty() ? 0 : 3);
       },
       ::testing::ExitedWithCode(0), "");
 }

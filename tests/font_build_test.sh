@@ -12,6 +12,13 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 777 "$work"
 mkdir -m 777 "$work/home"
+# The other user runs copies: the build's own may lie where only its owner can reach them (a
+# clone in a 0700 home).
+cp "$glyph_fonts" "$work/glyph-fonts"
+cp "$script" "$work/make_font_files.py"
+chmod 755 "$work/glyph-fonts"
+chmod 644 "$work/make_font_files.py"
+glyph_fonts=$work/glyph-fonts script=$work/make_font_files.py
 
 # Root builds as nobody; anyone else as root of a user namespace of their own. Either way under
 # another user and host name than the build's.
