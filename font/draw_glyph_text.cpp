@@ -5,10 +5,15 @@
 
 namespace {
 
-// The graphics library as the span walk's sink: the demo's screen, through its two operations.
+// The graphics library as the span walk's sink: the demo's screen, through SetColor and Line,
+// the guard met once and the runs of a glyph inside the screen drawn unclipped.
 struct GraphicsLibrary {
-  static void SetColour(std::int16_t value) { SetColor(value); }
-  static void Run(std::int16_t x1, std::int16_t x2, std::int16_t y) { Line(x1, y, x2, y); }
+  bgi::Lines lines;
+  void SetColour(std::int16_t value) { lines.SetColor(value); }
+  void Run(std::int16_t x1, std::int16_t x2, std::int16_t y) { lines.Line(x1, x2, y); }
+  void RunInside(int x1, int x2, int y) { lines.LineInside(x1, x2, y); }
+  int Width() { return lines.Width(); }
+  int Height() { return lines.Height(); }
 };
 
 }  // namespace

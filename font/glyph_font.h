@@ -127,6 +127,16 @@ concept GlyphSink = requires(Sink& sink, std::int16_t value) {
   sink.Run(value, value, value);
 };
 
+// A sink that also tells its bounds (Width(), Height()) and takes a run known to lie inside them
+// without clipping it (RunInside(x1, x2, y), same meaning as Run): the walk hands it every run of
+// a glyph that lies wholly inside that way. Asked at each glyph, just before its first step.
+template <typename Sink>
+concept BoundedGlyphSink = GlyphSink<Sink> && requires(Sink& sink, int value) {
+  { sink.Width() } -> std::convertible_to<int>;
+  { sink.Height() } -> std::convertible_to<int>;
+  sink.RunInside(value, value, value);
+};
+
 // A glyph string read once: each row's one or two runs as pen offsets, and the advance.
 struct GlyphRuns {
   struct Row {
@@ -180,20 +190,34 @@ constexpr std::int16_t WalkGlyphText(std::string_view text, std::int16_t x, std:
     // Spaces and characters without a glyph draw nothing; only the pen's step tells them apart.
     if (const auto glyphIndex = GlyphIndex(byte)) {
       const GlyphRuns& glyph = GlyphRunTable[*glyphIndex];
-      // Runs start at the pen or right of it: only their right ends can leave the 16-bit range,
-      // and none does unless the glyph's rightmost one does.
-      const bool allInRange = pen + glyph.rightmost <= std::numeric_limits<std::int16_t>::max();
-      const auto run = [&](std::uint8_t first, std::uint8_t last, std::int16_t row) {
-        if (!allInRange && pen + last > std::numeric_limits<std::int16_t>::max()) return;
-        sink.Run(static_cast<std::int16_t>(pen + first), static_cast<std::int16_t>(pen + last),
-                 row);
+      const auto eachRow = [&](const auto& run) {
+        for (int r = 0; r < GlyphRows; ++r) {
+          const auto row = static_cast<std::int16_t>(y + r);
+          if (colours) sink.SetColour(RowColour(*colours, r));
+          const GlyphRuns::Row& runs = glyph.rows[static_cast<std::size_t>(r)];
+          run(runs.offsets[0], runs.offsets[1], row);
+          if (runs.count == 2) run(runs.offsets[2], runs.offsets[3], row);
+        }
       };
-      for (int r = 0; r < GlyphRows; ++r) {
-        const auto row = static_cast<std::int16_t>(y + r);
-        if (colours) sink.SetColour(RowColour(*colours, r));
-        const GlyphRuns::Row& runs = glyph.rows[static_cast<std::size_t>(r)];
-        run(runs.offsets[0], runs.offsets[1], row);
-        if (runs.count == 2) run(runs.offsets[2], runs.offsets[3], row);
+      bool drawn = false;
+      if constexpr (BoundedGlyphSink<Sink>) {
+        if (pen >= 0 && y >= 0 && pen + glyph.rightmost < sink.Width() &&
+            y + GlyphRows <= sink.Height()) {
+          eachRow([&](std::uint8_t first, std::uint8_t last, std::int16_t row) {
+            sink.RunInside(pen + first, pen + last, row);
+          });
+          drawn = true;
+        }
+      }
+      if (!drawn) {  // Runs start at the pen or right of it: only their right ends can leave the
+                     // 16-bit
+        // range, and none does unless the glyph's rightmost one does.
+        const bool allInRange = pen + glyph.rightmost <= std::numeric_limits<std::int16_t>::max();
+        eachRow([&](std::uint8_t first, std::uint8_t last, std::int16_t row) {
+          if (!allInRange && pen + last > std::numeric_limits<std::int16_t>::max()) return;
+          sink.Run(static_cast<std::int16_t>(pen + first), static_cast<std::int16_t>(pen + last),
+                   row);
+        });
       }
       pen = static_cast<std::int16_t>(pen + glyph.advance + spacing);
       continue;

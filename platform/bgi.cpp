@@ -164,6 +164,16 @@ void Line(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
                 DrawingColour());
 }
 
+void bgi::Lines::Begin() {
+  RequireGraphicsMode();
+  vga::Framebuffer& framebuffer = vga::TheAdapter.framebuffer;
+  pixels_ = framebuffer.pixels.data();
+  width_ = framebuffer.width;
+  height_ = framebuffer.height;
+  current_ = &Library().currentColour;
+  colour_ = *current_;
+}
+
 void CloseGraph() {
   LeaveGraphicsMode();
   Library().headless.reset();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,24 @@ TEST_F(GlyphTextTest, ColourCodesPickRowColours) {
       {32767, current},
   };
   for (const Case& c : cases) EXPECT_EQ(RowColours(c.code), c.rows) << "code " << c.code;
+}
+
+// Outside graphics mode the first SetColor or Line meets the library's guard (SetColor first for
+// a colour code in range, Line first for one out of it); text that draws nothing calls neither.
+TEST_F(GlyphTextTest, OutsideGraphicsModeTheFirstCallMeetsTheGuard) {
+  CloseGraph();
+  const char* guard = "^BGI Error: Graphics not initialized \\(use InitGraph\\)\n$";
+  for (const ColourCode code : std::initializer_list<ColourCode>{15, 1001, 2001, 300}) {
+    EXPECT_EXIT(DrawGlyphText("A", 0, 0, code, 1), ::testing::ExitedWithCode(1), guard) << code;
+    EXPECT_EXIT(DrawGlyphText(" A", -900, 0, code, 1), ::testing::ExitedWithCode(1), guard) << code;
+  }
+  EXPECT_EXIT(
+      {
+        DrawGlyphText("", 0, 0, 15, 1);
+        DrawGlyphText(" !?.", 0, 0, 1001, 1);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "^$");
 }
 
 TEST_F(GlyphTextTest, LeavesTheBottomRowsColourCurrent) {
