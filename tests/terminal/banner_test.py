@@ -249,9 +249,9 @@ def check_screen_colours():
         count += 1
         label = f"screen, COLORTERM=truecolor: render {how}--colour 1001 HI"
         done = os.path.join(folder, f"c{count}")
-        name = f"colours{count}"
+        name, session = f"colours{count}", f"varnok52-{os.getpid()}-{count}"
         tmux("new-session", "-d", "-s", name, "-x", "80", "-y", "24", "-e", "COLORTERM=truecolor",
-             "screen", "-c", rc, "-S", f"varnok52-{os.getpid()}-{count}", "dash", "-c",
+             "screen", "-c", rc, "-S", session, "dash", "-c",
              f"{TOOL} render {how}--colour 1001 HI; echo > {done}; exec sleep 600")
         checks.expect(wait_for(lambda: os.path.exists(done), timeout=20), f"{label}: ends")
         wait_for(lambda: "\u2580" in tmux("capture-pane", "-p", "-t", name), timeout=5)
@@ -262,6 +262,9 @@ def check_screen_colours():
         others = [codes for codes in re.findall(r"\x1b\[([0-9;]*)m", captured)
                   if not re.fullmatch(r"(0|39|49|[34]8;5;\d+)?", codes)]
         checks.expect(not others, f"{label}: colours and nothing else", f"{others[:4]}")
+        # A screen session outlives the pane it was attached in: end it, not only the pane.
+        subprocess.run(["screen", "-S", session, "-X", "quit"], env=ENVIRONMENT,
+                       capture_output=True)
         tmux("kill-session", "-t", name)
 
 
