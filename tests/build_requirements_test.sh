@@ -4,20 +4,13 @@
 # tools. Programs are hidden from CMake by ignoring the folders they are in. The scratch builds
 # use the generator and make program of the build that runs the test.
 # Usage: build_requirements_test.sh CMAKE SOURCE_DIR CXX_COMPILER GENERATOR MAKE_PROGRAM PYTHON
-set -eu
+. "$(dirname "$0")/support/prologue.sh"
 cmake=$1
 source=$2
 compiler=$3
 generator=$4
 make_program=$5
 python=$6
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 configure() { # NAME OPTION...: configures a fresh build folder NAME, output in NAME.log
   name=$1
   shift
@@ -53,8 +46,5 @@ expect_stop tests-without-tool "VARNOK52_TESTS needs VARNOK52_TOOL" -DVARNOK52_T
 configure demo "$hidden" -DVARNOK52_TOOL=OFF -DVARNOK52_TESTS=OFF -DVARNOK52_BENCHMARKS=OFF ||
   { fail "demo: does not configure without the font tools:"; cat "$work/demo.log" >&2; }
 
-if [ "$failures" -ne 0 ]; then
-  echo "build_requirements_test: $failures failures" >&2
-  exit 1
-fi
+finish
 echo "missing tools stop the configure with the package to install; the demo needs none of them"

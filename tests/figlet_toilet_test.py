@@ -10,12 +10,13 @@ Usage: figlet_toilet_test.py VARNOK52 FONT_DIR
 """
 
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
 
 from PIL import Image
+
+from check import Checks
 
 TOOL = os.path.abspath(sys.argv[1])
 FONT_DIR = os.path.abspath(sys.argv[2])
@@ -29,27 +30,22 @@ TEXTS = [
 # Wide enough that neither program wraps the longest line.
 WIDTH = "10000"
 
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
+checks = Checks()
 
 
 def tool(*args):
     result = subprocess.run([TOOL, *args], capture_output=True, check=False)
     if result.returncode != 0:
-        sys.exit(f"FAIL: varnok52 {' '.join(args)}: {result.stderr.decode()}")
+        checks.require(False, f"varnok52 {' '.join(args)}", result.stderr.decode())
     return result.stdout
 
 
 def drawn(program, text):
     result = subprocess.run([program, "-d", FONT_DIR, "-f", "varnok52", "-w", WIDTH, text],
                             capture_output=True, check=False)
-    if result.returncode != 0 or result.stderr:
-        failures.append(f"{program} -f varnok52 {text!r}: status {result.returncode}, "
-                        f"{result.stderr.decode()}")
+    if not checks.expect(result.returncode == 0 and not result.stderr,
+                         f"{program} -f varnok52 {text!r}: status 0, no error",
+                         f"status {result.returncode}, {result.stderr.decode()}"):
         return []
     return [line.rstrip() for line in result.stdout.decode("utf-8").split("\n")[:-1]]
 
@@ -69,19 +65,18 @@ def check_files():
         path = os.path.join(FONT_DIR, "varnok52." + font_format)
         with open(path, "rb") as installed:
             content = installed.read()
-        check(content == tool("export", "--format", font_format),
-              f"{path} is not what export --format {font_format} writes")
+        checks.expect(content == tool("export", "--format", font_format),
+                      f"{path} is what export --format {font_format} writes")
         header = content.split(b"\n")[0].split()
-        check(content.startswith(signature) and header[4] == b"-1",
-              f"{path}: header {header} is no full-width font of the stated height")
+        checks.expect(content.startswith(signature) and header[4] == b"-1",
+                      f"{path}: the header says a full-width font of the stated height",
+                      str(header))
         if font_format == "flf":
-            check(content.isascii(), f"{path} is not ASCII")
+            checks.expect(content.isascii(), f"{path} is ASCII")
 
 
 def main():
-    for needed in ("figlet", "toilet"):
-        if not shutil.which(needed):
-            sys.exit(f"FAIL: {needed} is missing")
+    checks.require_tools("figlet", "toilet")
     check_files()
     with tempfile.TemporaryDirectory() as work:
         for text in TEXTS:
@@ -90,20 +85,17 @@ def main():
                       if c == "#"}
             others = {c for line in lines for c in line} - {"#", " "}
             want = render_pixels(text, work)
-            check(len(lines) == 20 and not any(lines[15:]) and not others and pixels == want,
-                  f"figlet draws {text!r} unlike varnok52 render:\n" + "\n".join(lines))
+            checks.expect(len(lines) == 20 and not any(lines[15:]) and not others
+                          and pixels == want, f"figlet draws {text!r} as varnok52 render",
+                          "\n" + "\n".join(lines))
 
             lines = drawn("toilet", text)
             want = tool("render", "--quiet", "--width", "0", "--format", "txt", "--",
                         text).decode().split("\n")
-            check(lines == want[:-1] + ["", ""],
-                  f"toilet draws {text!r} unlike varnok52 render --format txt:\n" +
-                  "\n".join(lines) + "\nrender:\n" + "\n".join(want))
-    if failures:
-        for failure in failures:
-            print("FAIL: " + failure, file=sys.stderr)
-        sys.exit(1)
-    print(f"figlet and toilet draw {len(TEXTS)} lines with the font exactly as varnok52 render")
+            checks.expect(lines == want[:-1] + ["", ""],
+                          f"toilet draws {text!r} as varnok52 render --format txt",
+                          "\n" + "\n".join(lines) + "\nrender:\n" + "\n".join(want))
+    checks.finish()
 
 
 if __name__ == "__main__":

@@ -3,13 +3,9 @@
 # another user on a host of another name, at another time, in another folder, with another umask,
 # time zone and locale, all nine are byte for byte what `varnok52 export` writes.
 # Usage: font_build_test.sh VARNOK52 GLYPH_FONTS VERSION PYTHON MAKE_FONT_FILES DATE
-set -eu
+. "$(dirname "$0")/support/prologue.sh"
 tool=$1 glyph_fonts=$2 version=$3 python=$4 script=$5 date=$6
-for needed in unshare setpriv bdftopcf; do
-  command -v "$needed" >/dev/null || { echo "FAIL: $needed is missing" >&2; exit 1; }
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+require_tools unshare setpriv bdftopcf
 chmod 777 "$work"
 mkdir -m 777 "$work/home"
 # The other user runs copies: the build's own may lie where only its owner can reach them (a
@@ -43,10 +39,10 @@ $namespace sh -c '
   "$5" "$6" a.bdf a.ramps --ttf a.ttf --woff2 a.woff2 --otb a.otb --ramp-ttf a.ramp-ttf \
     --ramp-woff2 a.ramp-woff2 >/dev/null' sh \
   "$work" "$(id -u)" "$glyph_fonts" "$version" "$python" "$script" ||
-  { echo "FAIL: the font files could not be made as another user" >&2; exit 1; }
+  stop "the font files could not be made as another user"
 for format in bdf pcf otb ttf woff2 flf tlf ramp-ttf ramp-woff2; do
   "$tool" export --format $format -o "$work/exported.$format"
   cmp "$work/a.$format" "$work/exported.$format" ||
-    { echo "FAIL: the $format font made again differs from the one varnok52 carries" >&2; exit 1; }
+    stop "the $format font made again differs from the one varnok52 carries"
 done
 echo "all nine font files made again by another user on another host are the same bytes"

@@ -30,6 +30,8 @@ import tempfile
 from fontTools.ttLib import TTFont
 from PIL import Image, ImageDraw, ImageFont
 
+from check import Checks
+
 TOOL = os.path.abspath(sys.argv[1])
 LICENSE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "LICENSE")
 ROWS = 15
@@ -40,13 +42,7 @@ LINE = "The VARNOK52 font 0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnop
 # Room around the expected picture, so that a pixel drawn outside it is seen too.
 MARGIN = 8
 
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-    return condition
+checks = Checks()
 
 
 def run(args, **kwargs):
@@ -56,7 +52,7 @@ def run(args, **kwargs):
 def exported(font_format):
     result = run(["export", "--format", font_format])
     if result.returncode != 0 or result.stderr:
-        sys.exit(f"FAIL: export --format {font_format}: {result.stderr.decode()}")
+        checks.require(False, f"export --format {font_format}", result.stderr.decode())
     return result.stdout
 
 
@@ -66,7 +62,7 @@ def rendered(text, work):
     path = os.path.join(work, "render.png")
     result = run(["render", "--colour", "15", "-o", path, "--", text])
     if result.returncode != 0:
-        sys.exit(f"FAIL: render {text!r}: {result.stderr.decode()}")
+        checks.require(False, f"render {text!r}", result.stderr.decode())
     picture = Image.open(path)
     lit = {(x, y) for y in range(picture.height) for x in range(picture.width)
            if picture.getpixel((x, y)) != 0}
@@ -116,10 +112,11 @@ def compare_drawing(label, path, ppem, expected, modes=("1", "L")):
             size = (size[0] * factor, size[1] * factor)
             drawn, grey = freetype_pixels(path, ppem, text, size, mode)
             want = scaled(pixels, factor)
-            check(drawn == want and not grey,
-                  f"{label} at {ppem} ppem ({'smoothed' if mode == 'L' else 'unsmoothed'}) "
-                  f"draws {text!r} unlike the renderer ({len(grey)} grey):\n"
-                  f"FreeType:\n{describe(drawn, size)}\nrenderer:\n{describe(want, size)}")
+            checks.expect(drawn == want and not grey,
+                          f"{label} at {ppem} ppem ({'smoothed' if mode == 'L' else 'unsmoothed'})"
+                          f" draws {text!r} as the renderer, no pixel grey",
+                          f"({len(grey)} grey):\nFreeType:\n{describe(drawn, size)}\n"
+                          f"renderer:\n{describe(want, size)}")
 
 
 def shape_count(pixels):
@@ -166,28 +163,30 @@ def check_outlines(font, expected):
     the 64-unit pixel grid with straight edges only, one for each shape and hole of the glyph's
     pixels, winding once round each lit pixel's centre and never round an unlit one (so none
     overlaps another)."""
-    check(font["head"].unitsPerEm == 960, f"unitsPerEm is {font['head'].unitsPerEm}, not 960")
+    checks.expect(font["head"].unitsPerEm == 960, "unitsPerEm is 960",
+                  str(font["head"].unitsPerEm))
     cmap = font.getBestCmap()
-    check(sorted(cmap) == sorted(ord(c) for c in CHARACTERS),
-          f"the character map holds {sorted(cmap)}")
-    check(font.getGlyphOrder()[0] == ".notdef", "the first glyph is not .notdef")
+    checks.expect(sorted(cmap) == sorted(ord(c) for c in CHARACTERS),
+                  "the character map holds the font's characters", str(sorted(cmap)))
+    checks.expect(font.getGlyphOrder()[0] == ".notdef", "the first glyph is .notdef")
     gasp = font["gasp"].gaspRange if "gasp" in font else {}
-    check(gasp and min(gasp) >= 30 and gasp[min(gasp)] & 0x000A == 0,
-          f"gasp {gasp} does not turn smoothing off at 15 and 30 ppem")
+    checks.expect(gasp and min(gasp) >= 30 and gasp[min(gasp)] & 0x000A == 0,
+                  "gasp turns smoothing off at 15 and 30 ppem", str(gasp))
     glyf = font["glyf"]
     total = 0
     for character in CHARACTERS:
         name = cmap[ord(character)]
         glyph = glyf[name]
         advance, lsb = font["hmtx"][name]
-        check(advance % 64 == 0, f"{name}: advance {advance} is no whole pixel")
+        checks.expect(advance % 64 == 0, f"{name}: the advance is whole pixels", str(advance))
         # The renderer's pixels, y upwards from the baseline as in the font.
         pixels = {(x, ROWS - 1 - y) for x, y in expected[character][0]}
         contours = []
         if glyph.numberOfContours > 0:
-            check(lsb == glyph.xMin, f"{name}: left side bearing {lsb}, xMin {glyph.xMin}")
+            checks.expect(lsb == glyph.xMin, f"{name}: the left side bearing is xMin",
+                          f"{lsb}, xMin {glyph.xMin}")
             coordinates, ends, flags = glyph.getCoordinates(glyf)
-            check(all(flag & 1 for flag in flags), f"{name}: a curve in a pixel font")
+            checks.expect(all(flag & 1 for flag in flags), f"{name}: no curve in a pixel font")
             start = 0
             for end in ends:
                 contours.append([(x / 64, y / 64) for x, y in coordinates[start:end + 1]])
@@ -196,17 +195,21 @@ def check_outlines(font, expected):
         for points in contours:
             straight = all(x0 == x1 or y0 == y1
                            for (x0, y0), (x1, y1) in zip(points, points[1:] + points[:1]))
-            check(straight and all(v == int(v) for point in points for v in point),
-                  f"{name}: a contour off the pixel grid or not along it: {points}")
-        check(len(contours) == shape_count(pixels),
-              f"{name}: {len(contours)} contours for {shape_count(pixels)} shapes and holes")
+            checks.expect(straight and all(v == int(v) for point in points for v in point),
+                          f"{name}: a contour on the pixel grid and along it", str(points))
+        checks.expect(len(contours) == shape_count(pixels),
+                      f"{name}: a contour for each of its {shape_count(pixels)} shapes and holes",
+                      f"{len(contours)} contours")
         xs = [x for x, _ in pixels] or [0]
+        wrong = []
         for x in range(min(xs) - 1, max(xs) + 2):
             for y in range(-1, ROWS + 1):
                 turns = winding(contours, x + 0.5, y + 0.5)
                 want = 1 if (x, y) in pixels else 0
-                check(turns == want, f"{name}: the contours wind {turns} times round pixel "
-                      f"{x},{y}, lit {bool(want)}")
+                if turns != want:
+                    wrong.append(f"{turns} times round pixel {x},{y}, lit {bool(want)}")
+        checks.expect(not wrong, f"{name}: the contours wind once round each lit pixel, never "
+                      "round an unlit one", "; ".join(wrong))
     return total
 
 
@@ -221,10 +224,11 @@ def check_size_against_fontforge(ttf, work):
               "font.generate(sys.argv[2])\n")
     result = subprocess.run([sys.executable, "-c", script, ttf, merged], capture_output=True,
                             check=False)
-    check(result.returncode == 0, f"FontForge failed: {result.stderr.decode()}")
-    if result.returncode == 0:
+    if checks.expect(result.returncode == 0, "FontForge merges the outlines",
+                     result.stderr.decode()):
         size, fontforge = os.path.getsize(ttf), os.path.getsize(merged)
-        check(size <= 1.1 * fontforge, f"the TTF has {size} bytes, FontForge's {fontforge}")
+        checks.expect(size <= 1.1 * fontforge, "the TTF is at most 1.1 times FontForge's",
+                      f"{size} bytes, FontForge's {fontforge}")
 
 
 def check_metrics(files):
@@ -242,14 +246,16 @@ def check_metrics(files):
         }
         for table, values in read.items():
             # FontForge gives the OTB 1000 units to 15 pixels: 5 pixels are 333 of them.
-            check(all(abs(v / pixel - want) < 0.01 for v, want in zip(values, (15, 5, 0))),
-                  f"{font_format}: {table} ascent, descent, gap {values} at {pixel:.2f} units a "
-                  "pixel are not 15, 5 and 0 pixels")
-        check(os2.fsSelection & 0x80, f"{font_format}: USE_TYPO_METRICS is not set")
-        check(os2.achVendID == "VK52", f"{font_format}: vendor ID {os2.achVendID!r}")
+            checks.expect(all(abs(v / pixel - want) < 0.01 for v, want in zip(values, (15, 5, 0))),
+                          f"{font_format}: {table} ascent, descent, gap are 15, 5 and 0 pixels",
+                          f"{values} at {pixel:.2f} units a pixel")
+        checks.expect(os2.fsSelection & 0x80, f"{font_format}: USE_TYPO_METRICS is set")
+        checks.expect(os2.achVendID == "VK52", f"{font_format}: vendor ID VK52",
+                      repr(os2.achVendID))
     strike = TTFont(files["otb"])["EBLC"].strikes[0].bitmapSizeTable.hori
-    check((strike.ascender, strike.descender) == (15, -5),
-          f"the OTB's strike says ascender {strike.ascender}, descender {strike.descender}")
+    checks.expect((strike.ascender, strike.descender) == (15, -5),
+                  "the OTB's strike says ascender 15, descender -5",
+                  f"ascender {strike.ascender}, descender {strike.descender}")
 
 
 def check_pango(work, files):
@@ -268,15 +274,14 @@ def check_pango(work, files):
          "--antialias", "none", "--background", "black", "--foreground", "white", "-o", picture,
          "--text", "HELLO\nWORLD"], capture_output=True, env={**os.environ, "FONTCONFIG_FILE": config},
         check=False)
-    if not check(result.returncode == 0, f"pango-view: {result.stderr.decode()}"):
+    if not checks.expect(result.returncode == 0, "pango-view runs", result.stderr.decode()):
         return
     drawn = Image.open(picture).convert("L")
     lit = {(x, y) for y in range(drawn.height) for x in range(drawn.width) if drawn.getpixel((x, y))}
     want, size = rendered("HELLO\nWORLD", work)
-    check(lit == want and drawn.height >= size[1],
-          f"pango-view sets two lines ({drawn.width}x{drawn.height}) unlike render "
-          f"({size[0]}x{size[1]}):\npango:\n{describe(lit, drawn.size)}\n"
-          f"render:\n{describe(want, size)}")
+    checks.expect(lit == want and drawn.height >= size[1], "pango-view sets two lines as render",
+                  f"({drawn.width}x{drawn.height}, render {size[0]}x{size[1]}):\npango:\n"
+                  f"{describe(lit, drawn.size)}\nrender:\n{describe(want, size)}")
 
 
 def check_ramp(files, work, expected):
@@ -286,31 +291,34 @@ def check_ramp(files, work, expected):
     path = os.path.join(work, "ramp.png")
     for text in ("HELLO", LINE):
         result = run(["render", "--colour", "1001", "-o", path, "--", text])
-        check(result.returncode == 0, f"render --colour 1001: {result.stderr.decode()}")
+        checks.expect(result.returncode == 0, "render --colour 1001", result.stderr.decode())
         want = Image.open(path).convert("RGB")
         drawn = freetype_picture(files["ramp-ttf"], 15, text, want.size, "1", colour=True)
         drawn = drawn.crop((MARGIN, MARGIN, MARGIN + want.width, MARGIN + want.height))
         outside = freetype_picture(files["ramp-ttf"], 15, text, want.size, "1", colour=True)
         inked = sum(1 for value in outside.getdata() if value != (0, 0, 0))
         wanted = sum(1 for value in want.getdata() if value != (0, 0, 0))
-        check(drawn.tobytes() == want.tobytes() and inked == wanted,
-              f"VARNOK52 Ramp in colour draws {text!r} unlike render --colour 1001")
+        checks.expect(drawn.tobytes() == want.tobytes() and inked == wanted,
+                      f"VARNOK52 Ramp in colour draws {text!r} as render --colour 1001")
     ramp = TTFont(files["ramp-ttf"])
     names = {r.nameID: r.toUnicode() for r in ramp["name"].names}
     labels = [names.get(label) for label in ramp["CPAL"].paletteLabels]
-    check(ramp["COLR"].version == 0 and labels == ["Top-down ramp (1001)", "Bottom-up ramp (2001)"],
-          f"VARNOK52 Ramp: COLR version {ramp['COLR'].version}, palettes named {labels}")
-    check(names.get(1) == "VARNOK52 Ramp", f"VARNOK52 Ramp's family is {names.get(1)!r}")
+    checks.expect(ramp["COLR"].version == 0
+                  and labels == ["Top-down ramp (1001)", "Bottom-up ramp (2001)"],
+                  "VARNOK52 Ramp: COLR version 0, its two palettes named",
+                  f"COLR version {ramp['COLR'].version}, palettes named {labels}")
+    checks.expect(names.get(1) == "VARNOK52 Ramp", "VARNOK52 Ramp's family is VARNOK52 Ramp",
+                  repr(names.get(1)))
 
 
 def check_bitmap_only(font):
     """The OTB: one strike at 15 pixels per em and no outlines at all."""
     strikes = [s.bitmapSizeTable for s in font["EBLC"].strikes] if "EBLC" in font else []
-    check([(s.ppemX, s.ppemY) for s in strikes] == [(15, 15)] and "EBDT" in font,
-          f"the OTB's strikes are {[(s.ppemX, s.ppemY) for s in strikes]}, not one at 15 ppem")
+    checks.expect([(s.ppemX, s.ppemY) for s in strikes] == [(15, 15)] and "EBDT" in font,
+                  "the OTB has one strike, at 15 ppem", str([(s.ppemX, s.ppemY) for s in strikes]))
     outlined = [name for name in font.getGlyphOrder()
                 if "glyf" in font and font["glyf"][name].numberOfContours]
-    check("CFF " not in font and not outlined, f"the OTB has outlines: {outlined}")
+    checks.expect("CFF " not in font and not outlined, "the OTB has no outlines", str(outlined))
 
 
 def check_fontconfig(files):
@@ -324,15 +332,16 @@ def check_fontconfig(files):
              files[font_format]], capture_output=True, text=True, check=False)
         size = "True|none" if font_format in ("ttf", "woff2", "ramp-ttf") else "False|15"
         family = "VARNOK52 Ramp" if font_format.startswith("ramp") else "VARNOK52"
-        check(result.stdout == f"{family}|Regular|80|0|{size}\n",
-              f"fc-scan reads the {font_format} font as {result.stdout!r} {result.stderr}")
+        checks.expect(result.stdout == f"{family}|Regular|80|0|{size}\n",
+                      f"fc-scan reads the {font_format} font as {family} Regular, {size}",
+                      f"{result.stdout!r} {result.stderr}")
 
 
 def licence_copyright():
     """The copyright line of the project's LICENSE file."""
     with open(LICENSE, encoding="utf-8") as licence:
         lines = [line.strip() for line in licence if line.startswith("Copyright")]
-    check(len(lines) == 1, f"LICENSE has {len(lines)} copyright lines")
+    checks.expect(len(lines) == 1, "LICENSE has one copyright line", f"{len(lines)} lines")
     return lines[0] if lines else ""
 
 
@@ -374,36 +383,42 @@ def check_identity(files):
         tables[font_format] = names
         windows = {key[0]: value for key, value in names.items() if key[1:] == (3, 1, 0x409)}
         for name_id, value in expected.items():
-            check(windows.get(name_id) == value,
-                  f"{font_format}: name ID {name_id} is {windows.get(name_id)!r}, not {value!r}")
-        check("MIT licence" in windows.get(13, ""),
-              f"{font_format}: name ID 13 (licence) is {windows.get(13)!r}")
+            checks.expect(windows.get(name_id) == value,
+                          f"{font_format}: name ID {name_id} is {value!r}",
+                          repr(windows.get(name_id)))
+        checks.expect("MIT licence" in windows.get(13, ""),
+                      f"{font_format}: name ID 13 (licence) names the MIT licence",
+                      repr(windows.get(13)))
         leaked = [value for value in names.values() for word in builder if word in value]
-        check(not leaked, f"{font_format}: names of the builder in its name table: {leaked}")
-        check(font["OS/2"].usWeightClass == 400 and font["OS/2"].fsSelection & 0x40,
-              f"{font_format}: weight {font['OS/2'].usWeightClass}, "
-              f"fsSelection {font['OS/2'].fsSelection:#x}: not Regular 400")
-        check(f"{font['head'].fontRevision:.1f}" == ".".join(version.split(".")[:2]),
-              f"{font_format}: revision {font['head'].fontRevision}, version {version}")
-        check("FFTM" not in font, f"{font_format}: FontForge's own dated table is in it")
-    check(tables["ttf"] == tables["woff2"] == tables["otb"],
-          "the TTF, WOFF2 and OTB name tables differ")
+        checks.expect(not leaked, f"{font_format}: no name of the builder in its name table",
+                      str(leaked))
+        checks.expect(font["OS/2"].usWeightClass == 400 and font["OS/2"].fsSelection & 0x40,
+                      f"{font_format}: Regular 400", f"weight {font['OS/2'].usWeightClass}, "
+                      f"fsSelection {font['OS/2'].fsSelection:#x}")
+        checks.expect(f"{font['head'].fontRevision:.1f}" == ".".join(version.split(".")[:2]),
+                      f"{font_format}: the revision is the version's",
+                      f"revision {font['head'].fontRevision}, version {version}")
+        checks.expect("FFTM" not in font, f"{font_format}: no FontForge's own dated table")
+    checks.expect(tables["ttf"] == tables["woff2"] == tables["otb"],
+                  "the TTF, WOFF2 and OTB name tables are the same")
 
     bdf = bdf_properties(files["bdf"])
     for keyword, value in (("FAMILY_NAME", "VARNOK52"), ("WEIGHT_NAME", "Regular"),
                            ("FONT_VERSION", version), ("COPYRIGHT", copyright_line),
                            ("NOTICE", tables["ttf"].get((13, 3, 1, 0x409)))):
-        check(bdf.get(keyword) == value, f"BDF {keyword} is {bdf.get(keyword)!r}, not {value!r}")
-    check(bdf.get("FONT", "").startswith("-Varnok52-VARNOK52-Regular-R-Normal--15-"),
-          f"the BDF's XLFD name is {bdf.get('FONT')!r}")
+        checks.expect(bdf.get(keyword) == value, f"BDF {keyword} is {value!r}",
+                      repr(bdf.get(keyword)))
+    checks.expect(bdf.get("FONT", "").startswith("-Varnok52-VARNOK52-Regular-R-Normal--15-"),
+                  "the BDF's XLFD name is VARNOK52 Regular at 15 pixels", repr(bdf.get("FONT")))
 
 
 def check_pcf(work, files):
     pcf = os.path.join(work, "bdftopcf.pcf")
     result = subprocess.run(["bdftopcf", "-o", pcf, files["bdf"]], capture_output=True, check=False)
-    check(result.returncode == 0 and not result.stderr, f"bdftopcf: {result.stderr}")
+    checks.expect(result.returncode == 0 and not result.stderr, "bdftopcf compiles the BDF",
+                  str(result.stderr))
     with open(pcf, "rb") as made, open(files["pcf"], "rb") as written:
-        check(made.read() == written.read(), "bdftopcf's PCF differs from export --format pcf")
+        checks.expect(made.read() == written.read(), "bdftopcf's PCF is export --format pcf's")
 
 
 def check_terminal_and_files(work):
@@ -433,30 +448,29 @@ def check_terminal_and_files(work):
         result = subprocess.CompletedProcess(process.args, process.wait())
         text_start = {"bdf": b"STARTFONT", "flf": b"flf2a", "tlf": b"tlf2a"}.get(font_format)
         if text_start:
-            check(result.returncode == 0 and shown.startswith(text_start),
-                  f"export --format {font_format} to a terminal: status {result.returncode}, "
-                  f"{error}")
+            checks.expect(result.returncode == 0 and shown.startswith(text_start),
+                          f"export --format {font_format} to a terminal: shown",
+                          f"status {result.returncode}, {error}")
             continue
-        check(result.returncode == 2 and error.startswith("varnok52: ") and
-              error.count("\n") == 1 and not shown,
-              f"export --format {font_format} to a terminal: status {result.returncode}, "
-              f"{error!r}, {len(shown)} bytes shown")
+        checks.expect(result.returncode == 2 and error.startswith("varnok52: ") and
+                      error.count("\n") == 1 and not shown,
+                      f"export --format {font_format} to a terminal: refused in one line, "
+                      "status 2",
+                      f"status {result.returncode}, {error!r}, {len(shown)} bytes shown")
     for font_format in ("ttf", "woff2"):
         path = os.path.join(work, "out." + font_format)
-        check(run(["export", "--format", font_format, "-o", path]).returncode == 0,
-              f"export --format {font_format} -o FILE failed")
+        checks.expect(run(["export", "--format", font_format, "-o", path]).returncode == 0,
+                      f"export --format {font_format} -o FILE")
         redirected = os.path.join(work, "redirected." + font_format)
         with open(redirected, "wb") as out:
             subprocess.run([TOOL, "export", "--format", font_format], stdout=out, check=False)
         with open(path, "rb") as a, open(redirected, "rb") as b:
-            check(a.read() == b.read() == exported(font_format),
-                  f"{font_format}: -o FILE, > and standard output differ")
+            checks.expect(a.read() == b.read() == exported(font_format),
+                          f"{font_format}: -o FILE, > and standard output are the same")
 
 
 def main():
-    for needed in ("fc-scan", "bdftopcf", "pango-view"):
-        if not shutil.which(needed):
-            sys.exit(f"FAIL: {needed} is missing")
+    checks.require_tools("fc-scan", "bdftopcf", "pango-view")
     with tempfile.TemporaryDirectory() as work:
         files = {}
         for font_format in ("bdf", "pcf", "otb", "ttf", "woff2", "ramp-ttf", "ramp-woff2"):
@@ -465,7 +479,7 @@ def main():
                 out.write(exported(font_format))
         decompressed = os.path.join(work, "woff2-decompressed.ttf")
         woff2 = TTFont(files["woff2"])
-        check(woff2.flavor == "woff2", "the WOFF2 file is not WOFF2")
+        checks.expect(woff2.flavor == "woff2", "the WOFF2 file is WOFF2")
         woff2.flavor = None
         woff2.save(decompressed)
 
@@ -485,13 +499,8 @@ def main():
         check_identity(files)
         check_pcf(work, files)
         check_terminal_and_files(work)
-    if failures:
-        for failure in failures:
-            print("FAIL: " + failure, file=sys.stderr)
-        sys.exit(1)
-    print(f"TTF, WOFF2, OTB and VARNOK52 Ramp draw all {len(CHARACTERS)} glyphs and a line as the "
-          f"renderer, in {contours} contours; pango, fontconfig, bdftopcf and the terminal check "
-          "agree")
+    print(f"TTF, WOFF2, OTB and VARNOK52 Ramp: all {len(CHARACTERS)} glyphs in {contours} contours")
+    checks.finish()
 
 
 if __name__ == "__main__":

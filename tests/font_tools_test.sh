@@ -3,25 +3,20 @@
 # its 63 glyphs, and netpbm's pbmtext draws a line with it exactly as `varnok52 render` does by
 # default (spacing 1).
 # Usage: font_tools_test.sh VARNOK52 PYTHON
-set -eu
+. "$(dirname "$0")/support/prologue.sh"
 tool=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 python=$2
-for needed in bdftopcf pbmtext pnmcrop pngtopam pgmtopbm pnminvert pamtopnm file "$python"; do
-  command -v "$needed" >/dev/null || { echo "FAIL: $needed is missing" >&2; exit 1; }
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+require_tools bdftopcf pbmtext pnmcrop pngtopam pgmtopbm pnminvert pamtopnm file "$python"
 cd "$work"
 
 "$tool" export -o font.bdf
 
 bdftopcf -o font.pcf font.bdf 2>bdftopcf.err
 if [ -s bdftopcf.err ]; then
-  echo "FAIL: bdftopcf complained:" >&2
   cat bdftopcf.err >&2
-  exit 1
+  stop "bdftopcf complained"
 fi
-file font.pcf | grep -q "X11 Portable Compiled Font" || { echo "FAIL: no PCF written" >&2; exit 1; }
+file font.pcf | grep -q "X11 Portable Compiled Font" || stop "no PCF written"
 
 glyphs=$("$python" -c '
 import sys, fontforge
@@ -29,9 +24,8 @@ font = fontforge.open(sys.argv[1])
 print(sum(1 for _ in font.glyphs()))
 ' font.bdf 2>fontforge.err)
 if [ "$glyphs" != 63 ]; then
-  echo "FAIL: FontForge found ${glyphs:-no} glyphs, not 63" >&2
   cat fontforge.err >&2
-  exit 1
+  stop "FontForge found ${glyphs:-no} glyphs, not 63"
 fi
 
 # Both pictures as plain PBM with the text black, cropped to the text's pixels.
@@ -41,8 +35,7 @@ pbmtext -font font.bdf "$text" | pnmcrop -white | pamtopnm -plain >pbmtext.pbm
 pngtopam render.png | pgmtopbm -threshold -value 0.5 | pnminvert | pnmcrop -white |
   pamtopnm -plain >render.pbm
 if ! cmp -s pbmtext.pbm render.pbm; then
-  echo "FAIL: pbmtext and varnok52 render draw \"$text\" differently" >&2
   diff pbmtext.pbm render.pbm | head -20 >&2
-  exit 1
+  stop "pbmtext and varnok52 render draw \"$text\" differently"
 fi
 echo "bdftopcf, FontForge (63 glyphs) and pbmtext agree with the font"

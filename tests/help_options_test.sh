@@ -3,22 +3,13 @@
 # in the shell completions, loaded into bash, zsh and fish as those shells load them; the
 # completions also offer the tool's commands and the values of the options that take a fixed set.
 # Usage: help_options_test.sh TOOL MAN_PAGE BASH_COMPLETION ZSH_COMPLETION FISH_COMPLETION
-set -eu
+. "$(dirname "$0")/support/prologue.sh"
 tool=$1
 man_page=$2
 bash_file=$3
 zsh_file=$4
 fish_file=$5
-for needed in bash zsh fish man; do
-  command -v "$needed" >/dev/null || { echo "FAIL: $needed is missing" >&2; exit 1; }
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+require_tools bash zsh fish man
 
 # What the help names: the commands, and each command's options.
 commands=$("$tool" help | sed -n '/^Commands:/,/^$/p' | sed -n 's/^  \([a-z][a-z]*\) .*/\1/p')
@@ -141,8 +132,5 @@ check_values render --ink tomato black lightgoldenrodyellow
 check_values export --format $(values_of export --format)
 zsh_complete "varnok52 help ren" | grep -qx "varnok52 help render " || fail "zsh: help ren"
 
-if [ "$failures" -ne 0 ]; then
-  echo "help_options_test: $failures failures" >&2
-  exit 1
-fi
+finish
 echo "the man page and the completions in bash, zsh and fish have every command and option"

@@ -16,8 +16,8 @@ import tempfile
 
 from PIL import Image
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "terminal"))
-from terminal_check import Checks, is_symbol, require_tools, wait_for  # noqa: E402
+from check import Checks, wait_for
+from terminal import is_symbol
 
 TOOL = os.path.abspath(sys.argv[1])
 CHARACTERS = [" "] + [chr(c) for first, last in (("0", "9"), ("A", "Z"), ("a", "z"))
@@ -50,7 +50,7 @@ def rendered(text, spacing, work):
     result = subprocess.run([TOOL, "render", "--spacing", str(spacing), "--colour", "15", "-o",
                              path, "--", text], capture_output=True, text=True, check=False)
     if result.returncode != 0:
-        sys.exit(f"FAIL: render {text!r}: {result.stderr}")
+        checks.require(False, f"render {text!r}", result.stderr)
     picture, pixels = indices(path, (0, GLYPH))
     return cropped({(x, y) for y in range(picture.height) for x in range(picture.width)
                     if pixels[y][x] != 0})
@@ -120,8 +120,8 @@ def check_png(work):
     path = os.path.join(work, "sheet.png")
     result = subprocess.run([TOOL, "sheet", "-o", path], capture_output=True, text=True,
                             check=False)
-    if result.returncode != 0 or result.stderr:
-        sys.exit(f"FAIL: sheet -o: status {result.returncode}, {result.stderr}")
+    checks.require(result.returncode == 0 and not result.stderr, "sheet -o: status 0, no error",
+                   f"status {result.returncode}, {result.stderr}")
     picture, pixels = indices(path)
     width, height = picture.size
     rows, columns = grid_lines(pixels, width, height)
@@ -172,7 +172,7 @@ def check_png(work):
 
 def check_terminal(work):
     """Without -o, in tmux (no sixel or kitty graphics there), the sheet appears as symbols."""
-    require_tools("tmux", "dash")
+    checks.require_tools("tmux", "dash")
     server = ["tmux", "-L", f"varnok52-sheet-{os.getpid()}", "-f", "/dev/null"]
     script = f"cd {work}; {TOOL} sheet 2> err; echo $? > status; exec sleep 600"
     subprocess.run(server + ["new-session", "-d", "-s", "sheet", "-x", "200", "-y", "60",

@@ -295,7 +295,7 @@ TEST(ToolErrorTest, TerminalsGetNeitherAskedForTextNorSentAPng) {
 }
 
 // Every option of the help is checked against the man page and the completions by
-// HelpOptionsTest; here the help's form.
+// help_options; here the help's form.
 TEST(ToolErrorTest, HelpFitsEightyColumns) {
   struct Case {
     std::vector<std::string> args;

@@ -4,7 +4,8 @@ with `>` and `>>`, links, read-only files, another user, ACLs and extended attri
 folders, concurrent writers, size limits and closed pipes (targets);
 and signals at its write, fsync, link and rename calls, sent by strace's fault injection (kills).
 Each case checks the status, the error line, the files' bytes and modes and the whole folder
-listing. Needs root: it writes both as root and as nobody. Usage: output_test.py TOOL targets|kills
+listing. Needs root: it writes both as root and as nobody.
+Usage: output_test.py TOOL targets|kills, or output_test.py --list for the tables.
 """
 import os
 import re
@@ -15,15 +16,9 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "terminal"))
-from terminal_check import Checks, require_tools  # noqa: E402
+from check import Checks, chosen_case
 
-require_tools("sh", "strace", "setpriv", "unshare", "getfacl", "setfacl", "getfattr", "setfattr")
-TOOL = os.path.abspath(sys.argv[1])
-NEW = subprocess.run([TOOL, "export"], capture_output=True, check=True).stdout
 FORMATS = ("bdf", "pcf", "ttf")
-EXPORTS = tuple(subprocess.run([TOOL, "export", "--format", f], capture_output=True,
-                               check=True).stdout for f in FORMATS)
 NOBODY = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
 PROTECTED_SYMLINKS = "/proc/sys/fs/protected_symlinks"
 TEMPORARY = re.compile(r"\.varnok52-[A-Za-z0-9]{6}$")
@@ -432,11 +427,16 @@ def tool_nobody_can_run(base):
     return copy
 
 
-if os.geteuid() != 0:
-    checks.expect(False, "runs as root (it writes as root and as nobody)")
-    checks.finish()
+run_table = chosen_case({"targets": run_targets, "kills": run_kills})
+checks.require_tools("sh", "strace", "setpriv", "unshare", "getfacl", "setfacl", "getfattr",
+                     "setfattr")
+checks.require(os.geteuid() == 0, "runs as root (it writes as root and as nobody)")
+TOOL = os.path.abspath(sys.argv[1])
+NEW = subprocess.run([TOOL, "export"], capture_output=True, check=True).stdout
+EXPORTS = tuple(subprocess.run([TOOL, "export", "--format", f], capture_output=True,
+                               check=True).stdout for f in FORMATS)
 with tempfile.TemporaryDirectory(prefix="varnok52-output-") as base:
     os.chmod(base, 0o755)
     TOOL = tool_nobody_can_run(base)
-    {"targets": run_targets, "kills": run_kills}[sys.argv[2]](base)
+    run_table(base)
 checks.finish()

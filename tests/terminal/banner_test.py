@@ -10,16 +10,17 @@ import sys
 import tempfile
 
 import pixels
-from terminal_check import Checks, cells, require_tools, wait_for
+from check import Checks, wait_for
+from terminal import cells
 
-require_tools("tmux", "screen", "dash", "identify", "convert")
+checks = Checks()
+checks.require_tools("tmux", "screen", "dash", "identify", "convert")
 DEMO, TOOL = (os.path.abspath(path) for path in sys.argv[1:3])
 MODES = ("kitty", "iterm2", "sixel", "sextants", "blocks", "ascii")
 # Inside tmux with passthrough off, the demo's free last row says how to turn it on; inside GNU
 # screen it names screen as the reason.
 HINT = "Shrunk to fit: with tmux's allow-passthrough on, sixel or kitty shows it whole"
 SCREEN_HINT = "Shrunk to fit: screen passes no sixel or kitty images; run outside it or enlarge"
-checks = Checks()
 folder = tempfile.mkdtemp(prefix="varnok52-banner-")
 SOCKET = f"varnok52-banner-{os.getpid()}"
 ENVIRONMENT = {k: v for k, v in os.environ.items()

@@ -9,14 +9,13 @@ import sys
 import tempfile
 
 import pixels
-from terminal_check import Checks, end_with_key, require_tools, wait_for
+from check import Checks, wait_for
+from terminal import end_with_key
+from xserver import XServer
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
-from xserver import XServer  # noqa: E402
-
-require_tools("Xvfb", "kitty", "xdotool", "import", "convert", "identify", "dash", "stty")
-DEMO, TOOL = (os.path.abspath(path) for path in sys.argv[1:3])
 checks = Checks()
+checks.require_tools("Xvfb", "kitty", "xdotool", "import", "convert", "identify", "dash", "stty")
+DEMO, TOOL = (os.path.abspath(path) for path in sys.argv[1:3])
 TOLERANCE = 0
 
 
@@ -60,8 +59,7 @@ def run_case(display, environment, columns, rows, png_path):
 def main():
     folder = tempfile.mkdtemp(prefix="varnok52-kitty-")
     server = XServer(1600, 1200)
-    if not server.name:
-        raise SystemExit("FAILED - Xvfb did not start\n0 passed, 1 failed")
+    checks.require(server.name, "Xvfb starts")
     environment = dict(os.environ, DISPLAY=server.name, LIBGL_ALWAYS_SOFTWARE="1")
     for name in ("COLORTERM", "TERM_PROGRAM", "KITTY_WINDOW_ID", "KITTY_PID", "VARNOK52_TERMINAL"):
         environment.pop(name, None)

@@ -20,7 +20,7 @@ import termios
 import time
 
 import pixels
-from terminal_check import Checks, wait_for
+from check import Checks, wait_for
 
 DEMO, TOOL = (os.path.abspath(path) for path in sys.argv[1:3])
 MODES = ("kitty", "iterm2", "sixel", "sextants", "blocks", "ascii")

@@ -6,7 +6,7 @@ import struct
 import subprocess
 import tempfile
 
-import terminal_check
+from check import wait_for
 
 
 def png_palette(path):
@@ -169,7 +169,7 @@ def check_banner(checks, tool, tolerance, display, start, label, png_paths):
         terminal = start(script)
         name = f"{label} render --scale {scale} HI"
         try:
-            ended = terminal_check.wait_for(lambda: os.path.exists(f"{folder}/done"), timeout=20)
+            ended = wait_for(lambda: os.path.exists(f"{folder}/done"), timeout=20)
             checks.expect(ended, f"{name}: ends")
             winsize = tuple(map(int, open(f"{folder}/winsize").read().split()))
             factor = banner_factor(winsize, 1) * scale
@@ -177,8 +177,8 @@ def check_banner(checks, tool, tolerance, display, start, label, png_paths):
             picture = expected_picture(png_path, model[0] // scale * factor,
                                               model[1] // scale * factor)
             shot = f"{folder}/shot.png"
-            place = terminal_check.wait_for(lambda: find_picture(screenshot(display, shot),
-                                                         picture, tolerance=tolerance),
+            place = wait_for(lambda: find_picture(screenshot(display, shot),
+                                                  picture, tolerance=tolerance),
                              timeout=15, step=0.3)
             checks.expect(place is not None, f"{name}: {len(picture)} pixels tall (15 x "
                           f"{factor}) from the top, nothing scrolled", f"window {winsize}")

@@ -5,8 +5,7 @@ key, every signal that ends a program, binary output refused, the probe's deadli
 limits, signals ignored on entry and stop/continue bursts. The terminal's settings must always end
 as they were.
 
-Usage: pty_test.py DEMO TOOL CASE    (CASE: input, break_race, fatal, binary, probe, memory,
-                                     ignored, stop_burst)"""
+Usage: pty_test.py DEMO TOOL CASE, or pty_test.py --list for the cases."""
 import fcntl
 import os
 import resource
@@ -22,9 +21,9 @@ import threading
 import time
 import tty
 
-from terminal_check import FATAL_SIGNALS, Checks, require_tools, signal_name, wait_for
+from check import Checks, chosen_case, wait_for
+from terminal import FATAL_SIGNALS, signal_name
 
-DEMO, TOOL, CASE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
 PROBE_END = b"\x1b[c"
 SYMBOLS = b"\x1b[?62c"  # the attributes reply of a terminal without sixel
 SHOW_CURSOR = b"\x1b[?25h"
@@ -260,7 +259,7 @@ def probe_case():
     """The probe's deadline holds whatever the terminal sends: a reply trickling in, a byte every
     50 ms for seconds, and a reply of a megabyte, read in blocks. What is left of a reply after
     the deadline is no key: the demo still waits, the shell gets nothing."""
-    require_tools("strace")
+    checks.require_tools("strace")
     trickled = b"\x1b[?62;" + b"1;" * 40 + b"4c"  # 4 s at 50 ms a byte
 
     def trickle(run, data, sent):
@@ -476,7 +475,9 @@ def stop_burst_case():
             run.close()
 
 
-{"input": input_case, "break_race": break_race_case, "fatal": fatal_case, "binary": binary_case,
- "probe": probe_case, "memory": memory_case,
- "ignored": ignored_case, "stop_burst": stop_burst_case}[CASE]()
+run_case = chosen_case({"input": input_case, "break_race": break_race_case, "fatal": fatal_case,
+                       "binary": binary_case, "probe": probe_case, "memory": memory_case,
+                       "ignored": ignored_case, "stop_burst": stop_burst_case})
+DEMO, TOOL = (os.path.abspath(path) for path in sys.argv[1:3])
+run_case()
 checks.finish()

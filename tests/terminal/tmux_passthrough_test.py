@@ -10,16 +10,15 @@ import sys
 import tempfile
 
 import pixels
-from terminal_check import Checks, is_symbol, require_tools, wait_for
+from check import Checks, wait_for
+from terminal import is_symbol
+from xserver import XServer
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
-from xserver import XServer  # noqa: E402
-
-require_tools("Xvfb", "xterm", "kitty", "tmux", "xdotool", "import", "convert", "identify",
-              "dash")
+checks = Checks()
+checks.require_tools("Xvfb", "xterm", "kitty", "tmux", "xdotool", "import", "convert", "identify",
+                     "dash")
 DEMO, TOOL = (os.path.abspath(path) for path in sys.argv[1:3])
 HINT = "Shrunk to fit: with tmux's allow-passthrough on, sixel or kitty shows it whole"
-checks = Checks()
 
 
 def xterm(script):
@@ -97,8 +96,7 @@ def finish(process, tmux):
 
 def main():
     server = XServer(1280, 1024)
-    if not server.name:
-        raise SystemExit("FAILED - Xvfb did not start\n0 passed, 1 failed")
+    checks.require(server.name, "Xvfb starts")
     environment = dict(os.environ, DISPLAY=server.name, LIBGL_ALWAYS_SOFTWARE="1")
     for name in ("COLORTERM", "TERM_PROGRAM", "LC_TERMINAL", "KITTY_WINDOW_ID", "KITTY_PID",
                  "VARNOK52_TERMINAL", "TMUX", "TMUX_PANE", "STY"):

@@ -8,14 +8,14 @@ import subprocess
 import sys
 import tempfile
 
-from terminal_check import (FATAL_SIGNALS, Checks, brightest, cells, is_symbol, require_tools,
-                            signal_name, wait_for)
+from check import Checks, wait_for
+from terminal import FATAL_SIGNALS, brightest, cells, is_symbol, signal_name
 
-require_tools("tmux", "dash", "stty", "dd")
+checks = Checks()
+checks.require_tools("tmux", "dash", "stty", "dd")
 DEMO, TOOL = (os.path.abspath(path) for path in sys.argv[1:3])
 WIDTH, HEIGHT = 200, 60
 SHELL_OUTPUT = "earlier-shell-output"  # written before the demo starts
-checks = Checks()
 
 
 class Pane:

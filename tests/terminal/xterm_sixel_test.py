@@ -10,14 +10,14 @@ import sys
 import tempfile
 
 import pixels
-from terminal_check import Checks, end_with_key, require_tools, wait_for
+from check import Checks, wait_for
+from terminal import end_with_key
+from xserver import XServer
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
-from xserver import XServer  # noqa: E402
-
-require_tools("Xvfb", "xterm", "mlterm", "xdotool", "import", "convert", "identify", "dash", "stty")
-DEMO, TOOL = (os.path.abspath(path) for path in sys.argv[1:3])
 checks = Checks()
+checks.require_tools("Xvfb", "xterm", "mlterm", "xdotool", "import", "convert", "identify", "dash",
+                     "stty")
+DEMO, TOOL = (os.path.abspath(path) for path in sys.argv[1:3])
 TOLERANCE = 2  # a percent step of the sixel registers
 
 
@@ -85,8 +85,7 @@ def run_case(display, environment, terminal_command, geometry, png_path, resize_
 def main():
     folder = tempfile.mkdtemp(prefix="varnok52-xterm-")
     server = XServer(1280, 1024)
-    if not server.name:
-        raise SystemExit("FAILED - Xvfb did not start\n0 passed, 1 failed")
+    checks.require(server.name, "Xvfb starts")
     environment = dict(os.environ, DISPLAY=server.name)
     environment.pop("COLORTERM", None)
     try:

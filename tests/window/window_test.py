@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """varnok52-demo in a real SDL2 window on its own Xvfb, driven by real key presses (xdotool).
 
-Usage: window_test.py --demo PATH --tool PATH --output-dir DIR CASE
+Usage: window_test.py --demo PATH --tool PATH --output-dir DIR CASE, or window_test.py --list
+for the cases.
 """
 
 import argparse
@@ -11,11 +12,11 @@ import shutil
 import signal
 import socket
 import subprocess
-import sys
 import tempfile
 import threading
 import time
 
+from check import Checks, chosen_case, wait_for
 from xserver import XServer
 
 GUARD = "BGI Error: Graphics not initialized (use InitGraph)"
@@ -26,25 +27,13 @@ TOOLS = ["Xvfb", "xdotool", "xprop", "import", "convert"]
 DESKTOP_GONE = "varnok52-demo: the desktop went away\n"
 TICKS_PER_SECOND = os.sysconf("SC_CLK_TCK")
 
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
+# A failed check ends the case: what follows would only fail for the same reason.
+checks = Checks()
 
 
 def wait_until(predicate, timeout, what):
-    deadline = time.monotonic() + timeout
-    while True:
-        result = predicate()
-        if result:
-            return result
-        if time.monotonic() > deadline:
-            raise Failure(f"timed out after {timeout} s waiting for {what}")
-        time.sleep(0.02)
+    return checks.require(wait_for(predicate, timeout, step=0.02),
+                          f"{what} appears within {timeout} s")
 
 
 class ClientMessage(ctypes.Structure):
@@ -79,7 +68,7 @@ class Xlib:
         lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
         self.lib = lib
         self.display = lib.XOpenDisplay(display_name.encode())
-        check(self.display, f"cannot open X display {display_name}")
+        checks.require(self.display, f"X display {display_name} opens")
         self.root = lib.XDefaultRootWindow(self.display)
 
     def atom(self, name):
@@ -135,8 +124,9 @@ class Demo:
                 self.process.returncode = os.waitstatus_to_exitcode(status)
                 self.cpu_seconds = usage.ru_utime + usage.ru_stime
             elif time.monotonic() > deadline:
-                raise Failure(f"the demo still runs {timeout} s later, having used "
-                              f"{self.cpu_ticks()} clock ticks ({TICKS_PER_SECOND}/s)")
+                checks.require(False, f"the demo ends within {timeout} s",
+                               f"having used {self.cpu_ticks()} clock ticks "
+                               f"({TICKS_PER_SECOND}/s)")
             else:
                 time.sleep(0.01)
         texts = []
@@ -183,9 +173,9 @@ class Desktop:
         self.env.update(DISPLAY=self.name, SDL_RENDER_DRIVER="software",
                         SDL_FRAMEBUFFER_ACCELERATION="0")
         try:
-            check(self.name, "Xvfb did not start")
+            checks.require(self.name, "Xvfb starts")
             self.x = Xlib(self.name)
-        except Failure:
+        except BaseException:  # the check's end of the test too
             self.server.close()
             raise
 
@@ -206,8 +196,8 @@ class Desktop:
     def xdotool(self, *words):
         result = subprocess.run(["xdotool", *words], env=self.env, capture_output=True, text=True,
                                 timeout=10)
-        check(result.returncode == 0 or words[0] == "search",
-              f"xdotool {' '.join(words)} failed: {result.stderr.strip()}")
+        if result.returncode != 0 and words[0] != "search":
+            checks.require(False, f"xdotool {' '.join(words)}", result.stderr.strip())
         return result.stdout
 
     def start_demo(self, env=None):
@@ -219,7 +209,8 @@ class Desktop:
         """Waits for the demo's window to be mapped; returns its id."""
         def visible():
             if not demo.running():
-                raise Failure(f"the demo ended before its window appeared: {demo.finish()}")
+                checks.require(False, "the demo runs until its window appears",
+                               str(demo.finish()))
             ids = self.xdotool("search", "--onlyvisible", "--name", f"^{TITLE}$").split()
             return ids[0] if ids else None
         return wait_until(visible, 10, "the demo's window")
@@ -287,20 +278,20 @@ def expect_on_screen(desktop, expected, width, height, name):
         difference = first_difference(expected, actual, width)
         return difference is None
 
-    try:
-        wait_until(shown, 10, f"the {width}x{height} picture")
-    except Failure:
+    detail = ""
+    same = wait_for(shown, 10, step=0.02)
+    if not same:
         kept = os.path.join(desktop.args.output_dir, f"window-{name}-actual.png")
         shutil.copyfile(os.path.join(desktop.folder, name + ".png"), kept)
-        raise Failure(f"{width}x{height} window differs from the screenshot: {difference} "
-                      f"(kept in {kept})")
+        detail = f"{difference} (kept in {kept})"
+    checks.require(same, f"the {width}x{height} window shows the screenshot within 10 s", detail)
 
 
 def expect_ending(demo, status, stderr, what, timeout=10):
     got_status, got_out, got_err = demo.finish(timeout)
-    check((got_status, got_out, got_err) == (status, "", stderr),
-          f"{what}: status {got_status}, stdout {got_out!r}, stderr {got_err!r}; expected status "
-          f"{status}, nothing on stdout, stderr {stderr!r}")
+    checks.require((got_status, got_out, got_err) == (status, "", stderr),
+                   f"{what}: status {status}, nothing on stdout, stderr {stderr!r}",
+                   f"got status {got_status}, stdout {got_out!r}, stderr {got_err!r}")
 
 
 def end_with_key(desktop, demo, window):
@@ -317,7 +308,8 @@ def case_picture(desktop):
     reference = os.path.join(desktop.folder, "reference.png")
     subprocess.run([desktop.args.tool, "screenshot", reference], check=True, timeout=20)
     expected = rgb_bytes(reference)
-    check(len(expected) == WIDTH * HEIGHT * 3, "the screenshot is not 640x480")
+    checks.require(len(expected) == WIDTH * HEIGHT * 3, "the screenshot is 640x480",
+                   f"{len(expected)} bytes")
 
     # Opening size: the largest whole scale that fits the usable desktop.
     for work_area, opening in [((0, 0, 1000, 700), (640, 480)), (None, (1280, 960)),
@@ -326,8 +318,8 @@ def case_picture(desktop):
         demo = desktop.start_demo()
         window = desktop.window_of(demo)
         size = desktop.size_of(window)
-        check(size == opening, f"with usable desktop {work_area} the window opened at {size}, "
-                               f"not {opening}")
+        checks.require(size == opening,
+                       f"with usable desktop {work_area} the window opens at {opening}", str(size))
         if size == (640, 480):
             desktop.xdotool("windowmove", "--sync", window, "0", "0")
             expect_on_screen(desktop, expected, WIDTH, HEIGHT, "1x")
@@ -362,8 +354,9 @@ def case_no_keystroke(desktop):
                         ("key", "Scroll_Lock"), ("keyup", "Return")]:
         desktop.xdotool(action, *key.split())
         time.sleep(1)
-        if not demo.running():
-            raise Failure(f"{action} {key} ended the wait: {demo.finish()}")
+        running = demo.running()
+        checks.require(running, f"{action} {key} leaves the demo waiting",
+                       "" if running else str(demo.finish()))
     end_with_key(desktop, demo, window)
 
 
@@ -428,7 +421,7 @@ class HeldDisplay:
             except OSError:
                 continue
         else:
-            raise Failure("no free TCP port from 6100 to 6199 for the held display")
+            checks.require(False, "a free TCP port from 6100 to 6199 for the held display")
         self.name = f"127.0.0.1:{number}"
         self.listener.listen()
         self.connected = threading.Event()
@@ -475,7 +468,7 @@ def case_early_break(desktop):
     try:
         demo = Demo(desktop.args.demo, {**desktop.env, "DISPLAY": held.name}, desktop.folder)
         desktop.demos.append(demo)
-        check(held.connected.wait(10), "the demo never connected to the X server")
+        checks.require(held.connected.wait(10), "the demo connects to the X server")
         os.kill(demo.pid, signal.SIGINT)
         held.released.set()
         expect_ending(demo, 255, "^C\n", "SIGINT during start-up")
@@ -498,9 +491,9 @@ def case_size_hints(desktop):
         window = desktop.window_of(demo)
         hints = subprocess.run(["xprop", "-id", window, "WM_NORMAL_HINTS"], env=env,
                                capture_output=True, text=True, timeout=10).stdout
-        check(f"program specified minimum size: {WIDTH} by {HEIGHT}" in hints,
-              f"{name} renderer: WM_NORMAL_HINTS has no minimum size of {WIDTH}x{HEIGHT}: "
-              f"{hints!r}")
+        checks.require(f"program specified minimum size: {WIDTH} by {HEIGHT}" in hints,
+                       f"{name} renderer: WM_NORMAL_HINTS has a minimum size of {WIDTH}x{HEIGHT}",
+                       repr(hints))
         end_with_key(desktop, demo, window)
 
 
@@ -521,7 +514,8 @@ def case_desktop_gone(desktop):
                 own.xdotool(what, window)
             expect_ending(demo, 0, stderr, what, timeout=2)
             used = demo.cpu_seconds - ticks / TICKS_PER_SECOND
-            check(used < 0.5, f"{what}: {used:.2f} s of CPU time on the way out")
+            checks.require(used < 0.5, f"{what}: under 0.5 s of CPU time on the way out",
+                           f"{used:.2f} s")
         finally:
             own.close()
 
@@ -543,7 +537,8 @@ def case_job_control(desktop):
             fields = dict(line.split(":", 1) for line in status)
         blocked = int(fields["SigBlk"], 16)
         open_to = [s.name for s in asynchronous if not blocked & (1 << (s - 1))]
-        check(not open_to, f"thread {fields['Name'].strip()} takes {', '.join(open_to)}")
+        checks.require(not open_to, f"thread {fields['Name'].strip()} blocks the asynchronous "
+                       "signals", f"it takes {', '.join(open_to)}")
     for _ in range(200):
         os.kill(demo.pid, signal.SIGTSTP)
         time.sleep(0.005)
@@ -569,9 +564,9 @@ def case_idle_cpu(desktop):
     time.sleep(3)
     ticks, wakeups = demo.cpu_ticks() - ticks, demo.wakeups() - wakeups
     print(f"while waiting 3 s: {ticks} clock ticks ({TICKS_PER_SECOND}/s), {wakeups} wakeups")
-    check(ticks <= 3, f"the waiting demo used {ticks} clock ticks in 3 s")
+    checks.require(ticks <= 3, "the waiting demo uses at most 3 clock ticks in 3 s", str(ticks))
     # A timer or a polling loop shows here long before it shows in the clock ticks.
-    check(wakeups <= 3, f"the waiting demo woke up {wakeups} times in 3 s")
+    checks.require(wakeups <= 3, "the waiting demo wakes up at most 3 times in 3 s", str(wakeups))
     end_with_key(desktop, demo, window)
 
 
@@ -586,10 +581,11 @@ def case_no_display(args, folder):
         finally:
             demo.stop()
         lines = err.splitlines()
-        check(status == 1 and out == "" and lines and lines[-1] == GUARD,
-              f"{name}: status {status}, stdout {out!r}, stderr {err!r}")
-        check(any("window:" in line for line in lines[:-1]),
-              f"{name}: no line says why the window did not open: {err!r}")
+        checks.require(status == 1 and out == "" and lines and lines[-1] == GUARD,
+                       f"{name}: status 1, the guard's message last",
+                       f"status {status}, stdout {out!r}, stderr {err!r}")
+        checks.require(any("window:" in line for line in lines[:-1]),
+                       f"{name}: a line says why the window did not open", repr(err))
 
 
 DESKTOP_CASES = {
@@ -608,32 +604,29 @@ DESKTOP_CASES = {
 
 
 def main():
+    case = chosen_case({**DESKTOP_CASES, "no_display": case_no_display})
     parser = argparse.ArgumentParser()
     parser.add_argument("--demo", required=True)
     parser.add_argument("--tool", required=True)
     parser.add_argument("--output-dir", required=True)
-    parser.add_argument("case", choices=[*DESKTOP_CASES, "no_display"])
+    parser.add_argument("case")
     args = parser.parse_args()
 
     with tempfile.TemporaryDirectory(prefix="varnok52-window-") as folder:
         try:
-            if args.case == "no_display":
-                case_no_display(args, folder)
+            if case is case_no_display:
+                case(args, folder)
             else:
-                missing = [tool for tool in TOOLS if shutil.which(tool) is None]
-                check(not missing, f"missing tools: {', '.join(missing)} (scripts/setup installs "
-                                   "them)")
+                checks.require_tools(*TOOLS)
                 desktop = Desktop(args, folder)
                 try:
-                    DESKTOP_CASES[args.case](desktop)
+                    case(desktop)
                 finally:
                     desktop.close()
-        except (Failure, subprocess.SubprocessError, OSError) as failure:
-            print(f"FAIL {args.case}: {failure}", file=sys.stderr)
-            return 1
-    print(f"PASS {args.case}")
-    return 0
+        except (subprocess.SubprocessError, OSError) as failure:
+            checks.expect(False, f"{args.case} runs to its end", str(failure))
+    checks.finish()
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    main()

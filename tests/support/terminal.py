@@ -1,12 +1,11 @@
-"""Shared parts of the terminal tests: checks that count, tools that must be there, and reading
-the coloured cells tmux shows."""
+"""What the terminal tests share: the signals that end a program, ending the demo with a key, and
+reading the coloured cells tmux shows."""
 import os
 import re
-import shutil
 import signal
 import subprocess
-import sys
-import time
+
+from check import wait_for
 
 # Every signal whose default action ends a program and that a program can catch (signal(7)):
 # the classic ones and the real-time range.
@@ -22,43 +21,6 @@ def signal_name(number):
         return signal.Signals(number).name
     except ValueError:
         return f"SIGRTMIN+{number - signal.SIGRTMIN}"
-
-
-class Checks:
-    def __init__(self):
-        self.passed = 0
-        self.failed = 0
-
-    def expect(self, condition, name, detail=""):
-        if condition:
-            self.passed += 1
-            print(f"ok - {name}")
-        else:
-            self.failed += 1
-            print(f"FAILED - {name} {detail}")
-        return condition
-
-    def finish(self):
-        print(f"{self.passed} passed, {self.failed} failed")
-        sys.exit(1 if self.failed or not self.passed else 0)
-
-
-def require_tools(*tools):
-    """A missing tool fails the test: it must never pass by skipping."""
-    missing = [tool for tool in tools if shutil.which(tool) is None]
-    if missing:
-        print(f"FAILED - missing tools: {' '.join(missing)} (see scripts/debian-packages.txt)")
-        print("0 passed, 1 failed")
-        sys.exit(1)
-
-
-def wait_for(condition, timeout=10.0, step=0.05):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value or time.monotonic() > deadline:
-            return value
-        time.sleep(step)
 
 
 def end_with_key(checks, label, folder, environment):
