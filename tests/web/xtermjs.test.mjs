@@ -206,7 +206,8 @@ for (const c of cases) {
       Rows * Math.round(small.cell.height)];
     const check = execFileSync('python3', ['-c', `
 import sys
-sys.path.insert(0, ${JSON.stringify(path.join(here, '..', 'terminal'))})
+sys.path[:0] = [${JSON.stringify(path.join(here, '..', 'terminal'))},
+               ${JSON.stringify(path.join(here, '..', 'support'))}]
 import pixels
 winsize, sixel = tuple(map(int, sys.argv[1:5])), sys.argv[5] == "sixel"
 width, height = pixels.placement(winsize, 640, 480, sixel)
