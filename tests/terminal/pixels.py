@@ -207,7 +207,7 @@ def check_long_banner(checks, tool, display, start, label, folder):
     terminal = start(script)
     name = f"{label} render of 9 lines"
     try:
-        ended = terminal_check.wait_for(lambda: os.path.exists(f"{folder}/done9"), timeout=20)
+        ended = wait_for(lambda: os.path.exists(f"{folder}/done9"), timeout=20)
         checks.expect(ended, f"{name}: ends")
         winsize = tuple(map(int, open(f"{folder}/winsize9").read().split()))
         factor = banner_factor(winsize, 1)
@@ -223,7 +223,7 @@ def check_long_banner(checks, tool, display, start, label, folder):
                            for y in range(len(picture)) for x in range(0, len(picture[0]), 3)):
                         return left, top
             return None
-        place = terminal_check.wait_for(last_line, timeout=15, step=0.5)
+        place = wait_for(last_line, timeout=15, step=0.5)
         checks.expect(place is not None, f"{name}: the last line {len(picture)} pixels tall "
                       f"(15 x {factor}), as a one-line banner", f"window {winsize}")
         if place:
