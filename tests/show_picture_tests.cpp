@@ -42,8 +42,8 @@ using test::Pty;
   vga::Framebuffer canvas;
   vga::ResetFramebuffer(canvas, width, height);
   vga::FillSpan(canvas, 0, width - 1, height / 2, 15);
-  const auto shownResult = terminal::ShowPictureInTerminal(canvas, DemoScreen().palette,
-                                                           std::nullopt, std::nullopt, false, {});
+  const auto shownResult = terminal::ShowPictureInTerminal(
+      canvas, DemoScreen().palette, std::nullopt, std::nullopt, false, {}, false);
   const bool ok = static_cast<bool>(shownResult);
   const std::string error = ok ? "" : shownResult.error();
   termios after{};
@@ -88,7 +88,7 @@ TEST(ShowPictureTest, PrintsOnceInTheBestModeScaledToFitAndLeavesTheTerminalAsIt
   if (pipe(sink) != 0) std::exit(4);
   dup2(sink[1], STDOUT_FILENO);
   const auto shown = terminal::ShowPictureInTerminal(DemoScreen().framebuffer, DemoScreen().palette,
-                                                     std::nullopt, std::nullopt, false, {});
+                                                     std::nullopt, std::nullopt, false, {}, false);
   std::exit(!shown && shown.error() == "standard output is not a terminal" ? 0 : 3);
 }
 

@@ -334,4 +334,86 @@ TEST(TerminalPictureTest, TransparentBackgroundLeavesColourZeroToTheTerminal) {
   }
 }
 
+// A banner that asked for no colours: colour 15 in the terminal's own foreground over its own
+// background. Symbols name no colour at all (SGR 39 on 49, in every depth); pixels take the
+// foreground the terminal reported over a clear background, or stay as drawn where it told none.
+TEST(TerminalPictureTest, TerminalColoursLeaveInkAndBackgroundToTheTerminal) {
+  constexpr int Width = 9, Height = 7;  // an odd height: the last cell's lower half is empty
+  vga::Framebuffer banner;
+  vga::ResetFramebuffer(banner, Width, Height);
+  for (int y = 0; y < Height; ++y) {
+    for (int x = 0; x < Width; ++x) {
+      if ((x * 3 + y * 5) % 7 < 3) vga::FillSpan(banner, x, x, y, 15);
+    }
+  }
+  const auto inked = [&](int x, int y) { return y < Height && vga::PixelAt(banner, x, y) == 15; };
+  const vga::ScreenPalette palette = vga::StandardScreenPalette();
+  const terminal::WindowSize size{80, 24, 0, 0};
+  const auto show = [&](const terminal::Capabilities& capabilities, bool terminalColours) {
+    auto shown = terminal::PictureFor(capabilities, size, banner, palette, 0, false,
+                                      {.bannerScale = 1}, terminalColours);
+    EXPECT_TRUE(shown) << shown.error();
+    return shown ? *shown : terminal::TerminalPicture{};
+  };
+
+  for (const terminal::TerminalMode mode :
+       {terminal::TerminalMode::Sextants, terminal::TerminalMode::Blocks}) {
+    for (const terminal::ColourDepth depth :
+         {terminal::ColourDepth::Direct, terminal::ColourDepth::Indexed256,
+          terminal::ColourDepth::Indexed16}) {
+      SCOPED_TRACE(std::string(terminal::FactsOf(mode).name) + " depth " +
+                   std::to_string(static_cast<int>(depth)));
+      terminal::Capabilities capabilities;
+      capabilities.mode = mode;
+      capabilities.symbols = terminal::FactsOf(mode).symbols;
+      capabilities.depth = depth;
+      const std::string named = show(capabilities, false).bytes;
+      EXPECT_NE(named.find("\x1b["), named.find("\x1b[0m")) << "colours asked for are named";
+      const terminal::TerminalPicture shown = show(capabilities, true);
+      const auto cells = DecodeSymbols(shown.bytes, false);  // fails on any colour but 39, 49
+      ASSERT_EQ(static_cast<int>(cells.size()), (Height + 1) / 2);
+      int wrong = 0;
+      for (int y = 0; y < static_cast<int>(cells.size()); ++y) {
+        ASSERT_EQ(static_cast<int>(cells[y].size()), Width);
+        for (int x = 0; x < Width; ++x) {
+          const SymbolCell& cell = cells[y][x];
+          wrong += cell.foreground.has_value() || cell.background.has_value();
+          for (int sample = 0; sample < SampleColumns * SampleRows; ++sample) {
+            const int row = 2 * y + (sample / SampleColumns >= SampleRows / 2 ? 1 : 0);
+            wrong += cell.inked[static_cast<std::size_t>(sample)] != inked(x, row);
+          }
+        }
+      }
+      EXPECT_EQ(wrong, 0) << "cells with a colour of their own, or not the banner's ink";
+    }
+  }
+
+  const vga::Rgb8 reported{51, 102, 153};  // whole percent steps, as sixel registers hold them
+  for (const terminal::TerminalMode mode :
+       {terminal::TerminalMode::Kitty, terminal::TerminalMode::Iterm2,
+        terminal::TerminalMode::Sixel}) {
+    SCOPED_TRACE(terminal::FactsOf(mode).name);
+    terminal::Capabilities capabilities;
+    capabilities.mode = mode;
+    EXPECT_EQ(show(capabilities, true).bytes, show(capabilities, false).bytes)
+        << "no foreground reported: the picture as drawn";
+    capabilities.foreground = reported;
+    const DecodedImage image = DecodePixels(mode, show(capabilities, true));
+    ASSERT_GT(image.width, 0);
+    const int factor = image.width / Width;
+    ASSERT_EQ(image.height, Height * factor);
+    int wrong = 0;
+    for (int y = 0; y < image.height; ++y) {
+      for (int x = 0; x < image.width; ++x) {
+        const auto at = static_cast<std::size_t>(y) * image.width + x;
+        wrong += inked(x / factor, y / factor)
+                     ? image.alpha[at] != 255 ||
+                           MaxChannelDifference(image.pixels[at], ToRgb(reported)) > 0
+                     : image.alpha[at] != 0;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "pixels not the reported foreground over a clear background";
+  }
+}
+
 }  // namespace

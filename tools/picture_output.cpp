@@ -111,9 +111,9 @@ void PictureOutput::Write(const TextPicture& picture,
                           std::optional<terminal::TerminalMode> mode) const {
   if (shownOnTerminal_) {
     const os::Making making("the picture for the terminal");
-    Succeeded(terminal::ShowPictureInTerminal(picture.canvas, picture.palette, mode, colours_,
-                                              picture.transparentBackground,
-                                              {.bannerScale = picture.scale}));
+    Succeeded(terminal::ShowPictureInTerminal(
+        picture.canvas, picture.palette, mode, colours_, picture.transparentBackground,
+        {.bannerScale = picture.scale}, picture.terminalColours));
     return;
   }
   WriteEncoded(picture, chosen(), ansiColours(), output_.value_or("-"));

@@ -175,7 +175,10 @@ Command RenderCommand() {
                           "Colour code: 0-255 flat, 1000-1255 ramp downwards, 2000-2255 ramp "
                           "upwards, others the current colour (default " +
                               std::to_string(defaults.colour) + ").",
-                          [arguments](ColourCode code) { arguments->text.colour = code; }),
+                          [arguments](ColourCode code) {
+                            arguments->text.colour = code;
+                            arguments->colourAsked = true;
+                          }),
               ValueOption({"--spacing"}, Int16Value(),
                           "Pixels added after each glyph (default " +
                               std::to_string(defaults.spacing) + ").",
@@ -200,13 +203,18 @@ Command RenderCommand() {
               ValueOption({"--ink"}, ColourValue(),
                           "Colour shown for colour 15 (a CSS colour: red, #f80, #ff8000, ff8000); "
                           "the grey ramp's greys lie between the background and it.",
-                          [arguments](vga::Rgb8 ink) { arguments->text.ink = ink; }),
+                          [arguments](vga::Rgb8 ink) {
+                            arguments->text.ink = ink;
+                            arguments->colourAsked = true;
+                          }),
               ValueOption({"--background"}, BackgroundValue(),
                           "Colour 0: transparent lets what lies behind show, opaque is black "
-                          "(default), or a colour as for --ink.",
+                          "(default; on a terminal without colour options, its own colours), or "
+                          "a colour as for --ink.",
                           [arguments](Background background) {
                             arguments->text.transparentBackground = background.transparent;
                             arguments->text.background = background.colour;
+                            arguments->colourAsked = true;
                           }),
               ValueOption({"--scale"}, RangeValue(1, MaxScale),
                           "Each pixel drawn N by N, 1 to " + std::to_string(MaxScale) +
@@ -303,6 +311,7 @@ void Render(const RenderArguments& arguments, const std::vector<std::string>& te
       } else {
         picture = kept.Draw();
         if (!picture) throw UsageError(error);
+        picture->terminalColours = !arguments.colourAsked;
       }
     }
     if (picture) output.Write(*picture, arguments.terminalMode);

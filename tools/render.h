@@ -16,6 +16,7 @@ namespace tools {
 // The command's options as read.
 struct RenderArguments {
   TextOptions text;
+  bool colourAsked = false;  // --colour, --ink or --background given
   std::optional<int> width;  // 0: no wrapping; none: PictureOutput::defaultColumns
   Align align = Align::Left;
   std::optional<Format> format;       // none: shown on a terminal, else txt; png with -o

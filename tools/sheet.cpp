@@ -115,6 +115,7 @@ void Sheet(const SheetArguments& arguments) {
   TextPicture picture;
   picture.canvas = std::move(canvas).TakePixels();
   picture.palette = vga::StandardScreenPalette();
+  picture.terminalColours = true;
   output.Write(picture, std::nullopt);
 }
 

@@ -66,6 +66,9 @@ struct TextPicture {
   int scale = 1;
   vga::ScreenPalette palette;  // the colours shown for indices 0..15, ink applied
   bool transparentBackground = false;
+  // No colour was asked for: on a terminal, colour 15 is its own foreground over its own
+  // background; files keep the palette.
+  bool terminalColours = false;
 };
 
 // Whether the options can make a picture at all, before any text is read: the scale in range and

@@ -363,6 +363,8 @@ std::vector<std::vector<SymbolCell>> DecodeSymbols(const std::string& out, bool 
       for (std::size_t i = 0; i < p.size(); ++i) {
         if (p[i] == 0) {
           foreground = background = std::nullopt;
+        } else if (p[i] == 39) {
+          foreground = std::nullopt;
         } else if (p[i] == 49) {
           background = std::nullopt;
         } else if ((p[i] == 38 || p[i] == 48) && i + 4 < p.size() + 0 && p[i + 1] == 2) {

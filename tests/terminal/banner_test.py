@@ -100,6 +100,31 @@ def check_exact(label, name, model, columns, rows):
                   f"{label}: every cell the model's pixels under it", f"{wrong} pixels differ")
 
 
+def check_terminal_colours(label, name, model, columns, rows):
+    """A banner that asks for no colours: every cell in the terminal's own colours (SGR 39 on 49,
+    so tmux keeps none of its own: no box), its glyphs the characters' inked halves."""
+    captured = tmux("capture-pane", "-p", "-e", "-N", "-t", name)
+    shown = cells(captured)
+    coloured = [cell for row in shown for cell in row if cell[1] is not None or cell[2] is not None]
+    checks.expect(not coloured, f"{label}: no cell has a colour of its own", f"{coloured[:3]}")
+    others = [codes for codes in re.findall(r"\x1b\[([0-9;]*)m", captured)
+              if codes not in ("", "0", "39", "49", "39;49")]
+    checks.expect(not others, f"{label}: no SGR but the defaults", f"{others[:4]}")
+    outside = [cell for y, row in enumerate(shown) for x, cell in enumerate(row)
+               if cell[0] != " " and (y >= rows or x >= columns)]
+    checks.expect(not outside, f"{label}: nothing beyond {columns}x{rows} cells", f"{outside[:3]}")
+    picture = []
+    for row in (shown + [[]] * rows)[:rows]:
+        row = (row + [(" ", None, None)] * columns)[:columns]
+        picture.append([c in UPPER for c, _, _ in row])
+        picture.append([c in LOWER for c, _, _ in row])
+    ink = [[pixel != (0, 0, 0) for pixel in row] for row in model]
+    ink += [[False] * len(model[0])] if len(model) % 2 else []
+    wrong = sum(a != b for got, want in zip(picture, ink) for a, b in zip(got, want))
+    checks.expect(len(ink[0]) == columns and wrong == 0,
+                  f"{label}: the inked halves are the model's glyphs", f"{wrong} pixels differ")
+
+
 def txt(*arguments):
     return subprocess.run([TOOL, "render", "--format", "txt", "--width", "0", *arguments],
                           check=True, capture_output=True, text=True).stdout
@@ -138,14 +163,23 @@ def wrapped(text, columns, scale):
 
 
 def check_tmux_banners():
-    name = run_in_pane(f"{TOOL} render HELLO")
-    check_exact("tmux 80x24 render HELLO", name, png_of("HELLO"), 60, 8)
-    name = run_in_pane(f"{TOOL} render HELLO WORLD")
+    # No colour asked for: the terminal's own, in a light and in a dark window style alike.
     two_lines = png_of("HELLO\nWORLD")
-    check_exact("tmux 80x24 render HELLO WORLD: two lines", name, two_lines, len(two_lines[0]),
-                (len(two_lines) + 1) // 2)
-    name = run_in_pane(f"{TOOL} render --scale 2 HI")
-    check_exact("tmux 80x24 render --scale 2 HI", name, png_of("--scale", "2", "HI"), 34, 15)
+    for style in ("fg=black,bg=white", "fg=white,bg=black"):
+        tmux("set-option", "-g", "window-style", style)
+        for text, model, columns, rows in (
+                ("HELLO", png_of("HELLO"), 60, 8),
+                ("HELLO WORLD", two_lines, len(two_lines[0]), (len(two_lines) + 1) // 2),
+                ("--scale 2 HI", png_of("--scale", "2", "HI"), 34, 15)):
+            name = run_in_pane(f"{TOOL} render {text}")
+            check_terminal_colours(f"tmux 80x24 {style} render {text}", name, model, columns, rows)
+    tmux("set-option", "-gu", "window-style")
+    # Colours asked for are exactly those, each cell the model's.
+    name = run_in_pane(f"{TOOL} render --ink white HELLO")
+    check_exact("tmux 80x24 render --ink white HELLO", name, png_of("HELLO"), 60, 8)
+    name = run_in_pane(f"{TOOL} render --ink '#ffa000' --background navy --scale 2 HI")
+    check_exact("tmux 80x24 render --ink #ffa000 --background navy --scale 2 HI", name,
+                png_of("--ink", "#ffa000", "--background", "navy", "--scale", "2", "HI"), 34, 15)
 
     # The wrapping: text widths x terminal widths x scales, each against its stated lines.
     texts = ("HI", "HELLO WORLD", "The quick brown fox jumps", "VARNOK52 VARNOK52 1996")

@@ -17,6 +17,8 @@ checks = Checks()
 checks.require_tools("Xvfb", "kitty", "xdotool", "import", "convert", "identify", "dash", "stty")
 DEMO, TOOL = (os.path.abspath(path) for path in sys.argv[1:3])
 TOLERANCE = 0
+# The banners' kitty is in a light theme: they take its colours, with no box.
+LIGHT = pixels.theme("black", "white")
 
 
 def run_case(display, environment, columns, rows, png_path):
@@ -67,14 +69,16 @@ def main():
         subprocess.run([TOOL, "screenshot", f"{folder}/demo.png"], check=True)
         hi = {scale: f"{folder}/hi{scale}.png" for scale in (1, 2)}
         for scale, path in hi.items():
-            subprocess.run([TOOL, "render", "--scale", str(scale), "-o", path, "HI"], check=True)
+            subprocess.run([TOOL, "render", "--scale", str(scale), "-o", path, *LIGHT, "HI"],
+                           check=True)
         def start(script):
             return subprocess.Popen(
                 ["kitty", "--config", "NONE", "-o", "remember_window_size=no", "-o",
-                 "initial_window_width=80c", "-o", "initial_window_height=24c", "dash", "-c",
-                 script], env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                 "initial_window_width=80c", "-o", "initial_window_height=24c", "-o",
+                 "foreground=#000000", "-o", "background=#ffffff", "dash", "-c", script],
+                env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         pixels.check_banner(checks, TOOL, TOLERANCE, server.name, start, "kitty 80x24", hi)
-        pixels.check_long_banner(checks, TOOL, server.name, start, "kitty 80x24", folder)
+        pixels.check_long_banner(checks, TOOL, server.name, start, "kitty 80x24", folder, LIGHT)
         # 1:1, a whole factor of 2, and too small for 1:1.
         for columns, rows in ((100, 40), (150, 52), (60, 20)):
             run_case(server.name, environment, columns, rows, f"{folder}/demo.png")

@@ -137,20 +137,23 @@ def differs(shot, picture, left, top, x, y):
 def find_picture(shot, picture, tolerance=2):
     """Where the picture lies in the screenshot, within 24 pixels of its top-left corner (inside
     borders and scroll bars): the offset at which its top rows match (but for a few pixels that
-    lie halfway between two colours when scaled)."""
+    lie halfway between two colours when scaled), the best such offset: a picture drawn in the
+    terminal's own colours nearly matches a row off, where its edge meets the page."""
     area = [(x, y) for y in range(0, min(55, len(picture)))
             for x in range(0, min(120, len(picture[0])), 3)]
-    allowed = len(area) // 50
+    best, fewest = None, len(area) // 50 + 1
     for top in range(0, 24):
         for left in range(0, 24):
             wrong = 0
             for x, y in area:
                 wrong += differs(shot, picture, left, top, x, y) > tolerance
-                if wrong > allowed:
+                if wrong >= fewest:
                     break
-            if wrong <= allowed:
-                return left, top
-    return None
+            if wrong < fewest:
+                best, fewest = (left, top), wrong
+                if wrong == 0:
+                    return best
+    return best
 
 
 def count_differences(shot, picture, place, tolerance=2):
@@ -194,13 +197,21 @@ def check_banner(checks, tool, tolerance, display, start, label, png_paths):
             subprocess.run(["rm", "-rf", folder])
 
 
-def check_long_banner(checks, tool, display, start, label, folder):
+def theme(foreground, background):
+    """The options that draw a model in a terminal's own colours: a banner that asks for no
+    colours shows its ink in the terminal's foreground, and no box, only the terminal's
+    background."""
+    return ["--ink", foreground, "--background", background]
+
+
+def check_long_banner(checks, tool, display, start, label, folder, colours):
     """A banner of nine lines, taller than the window: it scrolls at its size, as text does, and
     is never shrunk to the free rows. The last line on the screen is every pixel the one-line
-    banner of its text at the same factor, found anywhere down the screen."""
+    banner of its text at the same factor, in the terminal's `colours` (theme's options), found
+    anywhere down the screen."""
     lines = [f"L{n}" for n in range(1, 9)] + ["END"]
     end_png = f"{folder}/end.png"
-    subprocess.run([tool, "render", "-o", end_png, "END"], check=True)
+    subprocess.run([tool, "render", "-o", end_png, *colours, "END"], check=True)
     text = "\\n".join(lines)
     script = (f"cd {folder}; {WINSIZE} > winsize9; env -u DISPLAY {tool} render "
               f"\"$(printf '{text}')\"; echo > done9; exec sleep 600")

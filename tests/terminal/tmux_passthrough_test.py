@@ -23,15 +23,20 @@ HINT = "Shrunk to fit: with tmux's allow-passthrough on, sixel or kitty shows it
 
 def xterm(script):
     return ["xterm", "-ti", "vt340", "-xrm", "XTerm*decTerminalID: vt340", "-xrm",
-            "XTerm*numColorRegisters: 256", "-geometry", "80x24+0+0", "-e", "dash", "-c", script]
+            "XTerm*numColorRegisters: 256", "-fg", "black", "-bg", "white", "-geometry",
+            "80x24+0+0", "-e", "dash", "-c", script]
 
 
 def kitty(script):
     return ["kitty", "--config", "NONE", "-o", "remember_window_size=no", "-o",
-            "initial_window_width=80c", "-o", "initial_window_height=24c", "dash", "-c", script]
+            "initial_window_width=80c", "-o", "initial_window_height=24c", "-o",
+            "foreground=#dddddd", "-o", "background=#000000", "dash", "-c", script]
 
 
-TERMINALS = ((xterm, 2), (kitty, 0))  # with the screenshot's tolerance: a sixel percent step
+# With the screenshot's tolerance (a sixel percent step), and the theme each is started in: the
+# banner takes the terminal's colours through tmux, light or dark.
+TERMINALS = ((xterm, 2, pixels.theme("black", "white")),
+             (kitty, 0, pixels.theme("#dddddd", "black")))
 
 
 def run(display, environment, terminal, passthrough, status, command, folder):
@@ -102,13 +107,14 @@ def main():
                  "VARNOK52_TERMINAL", "TMUX", "TMUX_PANE", "STY"):
         environment.pop(name, None)
     models = tempfile.mkdtemp(prefix="varnok52-pass-")
-    banner, screen = f"{models}/hi.png", f"{models}/demo.png"
-    subprocess.run([TOOL, "render", "-o", banner, "HI"], check=True)
+    screen = f"{models}/demo.png"
     subprocess.run([TOOL, "screenshot", screen], check=True)
-    banner_width, banner_height, _ = pixels.rgb_pixels(banner)
     try:
-        for terminal, tolerance in TERMINALS:
+        for terminal, tolerance, colours in TERMINALS:
             name = terminal.__name__
+            banner = f"{models}/{name}-hi.png"
+            subprocess.run([TOOL, "render", "-o", banner, *colours, "HI"], check=True)
+            banner_width, banner_height, _ = pixels.rgb_pixels(banner)
             # render HI, the status line on: the banner's factor is the cell's, as outside.
             folder = tempfile.mkdtemp(prefix="pass-", dir=models)
             process, tmux = run(server.name, environment, terminal, True, True,

@@ -227,30 +227,39 @@ print(width, height, pixels.count_differences(shot, picture, (0, 0), ${c.toleran
 test('without the image add-on: symbols, each cell the pixels under it, nothing garbled',
   async () => {
     for (const environment of [{}, { TERM_PROGRAM: 'vscode' }]) {
-      const terminal = await openTerminal(false);
-      const banner = await run(terminal, [tool(), 'render', 'HI'], environment);
-      assert.equal(banner.status, 0);
-      const rows = banner.cells.filter((row) => row.some((x) => x.bg || x.fg));
-      // Half blocks, two picture pixels a cell: the upper in the foreground where the
-      // character inks the upper half, the lower likewise, else the background.
-      const hi = model(['HI'], 1);
-      assert.equal(rows.length, Math.ceil(hi.height / 2));
-      let wrong = 0;
-      rows.forEach((row, y) => {
-        for (let x = 0; x < hi.width; ++x) {
-          const { char, fg, bg } = row[x];
-          assert.match(char, /^[ \u2580\u2584\u2588]$/);
-          for (const [half, inks] of [[0, '\u2580\u2588'], [1, '\u2584\u2588']]) {
-            const py = y * 2 + half;
-            const at = (py * hi.width + x) * 4;
-            const want = py < hi.height ? Array.from(hi.rgba.subarray(at, at + 3)) : [0, 0, 0];
-            const got = inks.includes(char) ? fg : bg;
-            if (!got || got.join() !== want.join()) ++wrong;
+      // Colours asked for exactly; none asked for: the terminal's own (no colour in any cell),
+      // the glyphs where the characters ink.
+      for (const ink of [['--ink', 'white'], []]) {
+        const terminal = await openTerminal(false);
+        const banner = await run(terminal, [tool(), 'render', ...ink, 'HI'], environment);
+        assert.equal(banner.status, 0);
+        const rows = ink.length ? banner.cells.filter((row) => row.some((x) => x.bg || x.fg))
+          : banner.cells.filter((row) => row.some((x) => x.char !== ' '));
+        // Half blocks, two picture pixels a cell: the upper in the foreground where the
+        // character inks the upper half, the lower likewise, else the background.
+        const hi = model(['HI'], 1);
+        assert.equal(rows.length, Math.ceil(hi.height / 2));
+        let wrong = 0;
+        rows.forEach((row, y) => {
+          for (let x = 0; x < hi.width; ++x) {
+            const { char, fg, bg } = row[x];
+            assert.match(char, /^[ \u2580\u2584\u2588]$/);
+            for (const [half, inks] of [[0, '\u2580\u2588'], [1, '\u2584\u2588']]) {
+              const py = y * 2 + half;
+              const at = (py * hi.width + x) * 4;
+              const want = py < hi.height ? Array.from(hi.rgba.subarray(at, at + 3)) : [0, 0, 0];
+              if (!ink.length) {
+                if (fg || bg || inks.includes(char) !== (want.join() !== '0,0,0')) ++wrong;
+                continue;
+              }
+              const got = inks.includes(char) ? fg : bg;
+              if (!got || got.join() !== want.join()) ++wrong;
+            }
           }
-        }
-      });
-      assert.equal(wrong, 0, 'every cell the pixels under it');
-      await terminal.page.close();
+        });
+        assert.equal(wrong, 0, `${ink.join(' ') || 'no colours'}: every cell the pixels under it`);
+        await terminal.page.close();
+      }
 
       const second = await openTerminal(false);
       const shown = await run(second, [demo()], environment, 'q');

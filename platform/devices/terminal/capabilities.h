@@ -1,6 +1,10 @@
 // What a terminal can show, as the probe and the environment tell it; the encoders never ask.
 #pragma once
 
+#include <optional>
+
+#include "platform/vga/vga.h"
+
 namespace terminal {
 
 // A way of showing pictures, a row of the mode table (`TerminalModes`, modes.h) each, in the
@@ -40,6 +44,8 @@ struct Capabilities {
   int cellWidth = 0;
   int cellHeight = 0;
   Multiplexer multiplexer = Multiplexer::None;
+  // The default text colour, as the terminal reports it (OSC 10); none where it does not.
+  std::optional<vga::Rgb8> foreground{};
 };
 
 }  // namespace terminal

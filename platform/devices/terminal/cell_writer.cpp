@@ -53,11 +53,11 @@ std::uint8_t Channel(double value) {
 }
 
 // "38;2;r;g;b", "38;5;n" or "3n"/"9n" (48, "4n" and "10n" for the background), or the terminal's
-// own background.
+// own colour.
 void AppendColour(std::string& out, int base, std::optional<TerminalColour> colour,
                   ColourDepth depth) {
   if (!colour) {
-    out += sequences::DefaultBackground;
+    out += base == 38 ? sequences::DefaultForeground : sequences::DefaultBackground;
     return;
   }
   switch (depth) {
@@ -117,7 +117,7 @@ CellWriter::CellWriter(ColourDepth depth, bool trimBlanks)
 void CellWriter::Cell(std::string_view symbol, std::optional<TerminalColour> foreground,
                       std::optional<TerminalColour> background) {
   const bool inks = symbol != Blank;
-  const bool needsForeground = inks && foreground && foreground != foreground_;
+  const bool needsForeground = inks && foreground != foreground_;
   const bool needsBackground = symbol != FullBlock && background != background_;
   if (needsForeground || needsBackground) {
     std::string parameters;

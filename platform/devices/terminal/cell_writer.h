@@ -41,8 +41,8 @@ class CellWriter {
   // is written.
   CellWriter(ColourDepth depth, bool trimBlanks);
 
-  // One cell: `symbol` inked in `foreground` over `background` (none: the terminal's own). A
-  // blank takes no foreground and a full block no background.
+  // One cell: `symbol` inked in `foreground` over `background` (none: the terminal's own, SGR
+  // 39 and 49). A blank takes no foreground and a full block no background.
   void Cell(std::string_view symbol, std::optional<TerminalColour> foreground,
             std::optional<TerminalColour> background);
 
@@ -59,9 +59,9 @@ class CellWriter {
   ColourDepth depth_;
   bool trimBlanks_;
   std::string out_;
-  std::size_t kept_ = 0;  // bytes up to the row's last cell that shows anything
-  std::optional<TerminalColour> foreground_;
-  std::optional<TerminalColour> background_;  // none: the terminal's own
+  std::size_t kept_ = 0;                      // bytes up to the row's last cell that shows anything
+  std::optional<TerminalColour> foreground_;  // none: the terminal's own
+  std::optional<TerminalColour> background_;
 };
 
 }  // namespace terminal

@@ -116,6 +116,7 @@ Capabilities ResolveCapabilities(const TerminalEnvironment& environment,
   // A multiplexer would take the images' strings for a title; its cells take symbols, unless
   // tmux passes the strings on. Its own name reply tells it where the environment does not.
   capabilities.multiplexer = MultiplexerOf(environment, replies);
+  capabilities.foreground = replies.foreground;
   const bool multiplexer = capabilities.multiplexer != Multiplexer::None;
   const bool passthrough = multiplexer && PassesThrough(environment);
   const auto drawable = [&](const ModeFacts& facts) {

@@ -140,7 +140,7 @@ platform::Result<TerminalPicture> PictureFor(const Capabilities& capabilities,
                                              const vga::Framebuffer& framebuffer,
                                              const vga::ScreenPalette& palette,
                                              std::uint32_t imageId, bool transparentBackground,
-                                             PictureSize size) {
+                                             PictureSize size, bool terminalColours) {
   const CellSize cell = CellSizeOf(capabilities);
   const int banner = size.bannerScale;
   const bool bannerFitsAcross = banner > 0 && framebuffer.width * banner <= window.columns;
@@ -165,11 +165,19 @@ platform::Result<TerminalPicture> PictureFor(const Capabilities& capabilities,
     picture.rows = cells.rows;
     picture.tooSmallToRead = 4.0 * cells.columns * sub.columns * cells.rows * sub.rows <
                              double(drawn->width) * drawn->height;
-    picture.bytes = SymbolPicture(*drawn, palette, cells.columns, cells.rows, set,
-                                  capabilities.depth, transparentBackground);
+    picture.bytes =
+        SymbolPicture(*drawn, palette, cells.columns, cells.rows, set, capabilities.depth,
+                      transparentBackground || terminalColours, terminalColours);
     return picture;
   }
 
+  // Pixels take the reported foreground over the terminal's own background; where the terminal
+  // tells no foreground, the picture keeps its colours (white on black), legible on any theme.
+  vga::ScreenPalette shown = palette;
+  if (terminalColours && capabilities.foreground) {
+    shown[15] = *capabilities.foreground;
+    transparentBackground = true;
+  }
   const PixelProtocol& protocol = *facts.pixels;
   PixelSize placed;
   if (bannerFitsAcross) {
@@ -183,12 +191,12 @@ platform::Result<TerminalPicture> PictureFor(const Capabilities& capabilities,
   }
   const bool same = placed.width == framebuffer.width && placed.height == framebuffer.height;
   vga::Framebuffer resized;
-  if (!same) resized = Resized(framebuffer, palette, placed.width, placed.height);
+  if (!same) resized = Resized(framebuffer, shown, placed.width, placed.height);
   picture.columns = CellsFor(placed.width, cell.width);
   picture.rows = protocol.rowsFor(placed.height, cell.height);
   platform::Result<std::string> bytes =
       protocol.encode({.pixels = same ? framebuffer : resized,
-                       .palette = palette,
+                       .palette = shown,
                        .transparentBackground = transparentBackground,
                        .imageId = imageId});
   if (!bytes) return platform::Error{bytes.error()};

@@ -37,13 +37,16 @@ struct PictureSize {
 // kept as the cells show it. A banner is drawn at its size where it fits the window's width (and,
 // in pixel graphics, its free rows: see BannerBandRows), else as large as fits by that same rule.
 // `imageId` names a kitty image (0: none). With `transparentBackground`, colour index 0 shows the
-// terminal's own background in every mode. One line saying why when the picture cannot be encoded.
+// terminal's own background in every mode. With `terminalColours` (a picture that asked for no
+// colours), colour 15 is the terminal's own foreground over its own background: symbols in SGR 39
+// on 49, pixels in the foreground the terminal reports (keeping the palette where it tells none).
+// One line saying why when the picture cannot be encoded.
 platform::Result<TerminalPicture> PictureFor(const Capabilities& capabilities,
                                              const WindowSize& window,
                                              const vga::Framebuffer& framebuffer,
                                              const vga::ScreenPalette& palette,
                                              std::uint32_t imageId, bool transparentBackground,
-                                             PictureSize size = {});
+                                             PictureSize size = {}, bool terminalColours = false);
 
 // The framebuffer rows each picture of a banner shows, so that a banner taller than the window
 // scrolls at its size as text does, one picture after another: all of them where they fit the

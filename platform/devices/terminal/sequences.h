@@ -79,7 +79,8 @@ inline std::string CursorUp(int rows) {
 inline std::string CursorDown(int rows) {
   return std::string(ControlSequenceIntroducer) + std::to_string(rows) + "B";
 }
-// The select graphic rendition parameter for the terminal's own background colour.
+// The select graphic rendition parameters for the terminal's own text and background colours.
+inline constexpr std::string_view DefaultForeground = "39";
 inline constexpr std::string_view DefaultBackground = "49";
 // Select graphic rendition with `parameters` such as "38;2;255;0;0".
 inline std::string SelectGraphicRendition(std::string_view parameters) {

@@ -121,7 +121,7 @@ SubCells SubCellsOf(SymbolSet set) {
 
 std::string SymbolPicture(const vga::Framebuffer& framebuffer, const vga::ScreenPalette& palette,
                           int columns, int rows, SymbolSet set, ColourDepth depth,
-                          bool transparentBackground) {
+                          bool transparentBackground, bool defaultInk) {
   const SymbolShapes* chosen = ShapesOf(set);
   if (!chosen) return AsciiPicture(framebuffer, palette, columns, rows);
   const SymbolShapes& shapes = *chosen;
@@ -136,6 +136,9 @@ std::string SymbolPicture(const vga::Framebuffer& framebuffer, const vga::Screen
   std::vector<double> partInk(parts.size());
   const unsigned full = (1u << parts.size()) - 1;
 
+  const vga::Rgb8 ink = palette[15];
+  const TerminalColour inkShown =
+      TerminalColourOf({double(ink.red), double(ink.green), double(ink.blue)}, depth);
   CellWriter writer(depth, /*trimBlanks=*/false);
   writer.bytes().reserve(static_cast<std::size_t>(columns) * rows * 12);
   for (int y = 0; y < rows; ++y) {
@@ -180,7 +183,8 @@ std::string SymbolPicture(const vga::Framebuffer& framebuffer, const vga::Screen
           std::swap(fg, *bg);
         }
       }
-      writer.Cell(shapes.symbol(mask), fg, bg);
+      writer.Cell(shapes.symbol(mask),
+                  defaultInk && fg == inkShown ? std::nullopt : std::optional(fg), bg);
     }
     writer.EndRow("\r\n");
   }

@@ -24,9 +24,10 @@ SubCells SubCellsOf(SymbolSet set);
 // With `transparentBackground`, colour index 0 is left to the terminal's own background: a
 // sub-cell is ink when any pixel under it has another index, in those pixels' average colour. A
 // cell with an empty sub-cell shows the empty ones in the default background and the others in
-// one foreground, their mean; a cell with no ink is a blank in the default background.
+// one foreground, their mean; a cell with no ink is a blank in the default background. With
+// `defaultInk`, ink in colour 15's colour is the terminal's own foreground (SGR 39).
 std::string SymbolPicture(const vga::Framebuffer& framebuffer, const vga::ScreenPalette& palette,
                           int columns, int rows, SymbolSet set, ColourDepth depth,
-                          bool transparentBackground);
+                          bool transparentBackground, bool defaultInk);
 
 }  // namespace terminal

@@ -204,7 +204,8 @@ platform::Result<> ShowPictureInTerminal(const vga::Framebuffer& framebuffer,
                                          const vga::ScreenPalette& palette,
                                          std::optional<TerminalMode> mode,
                                          std::optional<ColourDepth> colours,
-                                         bool transparentBackground, PictureSize size) {
+                                         bool transparentBackground, PictureSize size,
+                                         bool terminalColours) {
   const platform::Result<std::unique_ptr<Session>> opened =
       Session::Open({.hideCursor = false, .interruptRestores = true});
   if (!opened) return platform::Error{opened.error()};
@@ -220,8 +221,9 @@ platform::Result<> ShowPictureInTerminal(const vga::Framebuffer& framebuffer,
   for (int top = 0; top < framebuffer.height; top += bandRows) {
     const bool whole = bandRows >= framebuffer.height;
     const vga::Framebuffer band = whole ? vga::Framebuffer{} : Band(framebuffer, top, bandRows);
-    const platform::Result<TerminalPicture> picture = PictureFor(
-        capabilities, window, whole ? framebuffer : band, palette, 0, transparentBackground, size);
+    const platform::Result<TerminalPicture> picture =
+        PictureFor(capabilities, window, whole ? framebuffer : band, palette, 0,
+                   transparentBackground, size, terminalColours);
     if (!picture) return platform::Error{picture.error()};
     frames += InlineFrame(capabilities, *picture);
   }

@@ -30,12 +30,13 @@ std::optional<int> TerminalColumns();
 // best way, in `colours` or as many as it shows, as large as `size` says (see PictureFor). The
 // terminal is left as it was, the picture
 // on the screen and the cursor on the line below it. With `transparentBackground`, colour index 0
-// shows the terminal's own background. One line saying why, when standard output is no terminal
-// or the terminal went away.
+// shows the terminal's own background; with `terminalColours`, colour 15 its own foreground (see
+// PictureFor). One line saying why, when standard output is no terminal or the terminal went away.
 platform::Result<> ShowPictureInTerminal(const vga::Framebuffer& framebuffer,
                                          const vga::ScreenPalette& palette,
                                          std::optional<TerminalMode> mode,
                                          std::optional<ColourDepth> colours,
-                                         bool transparentBackground, PictureSize size);
+                                         bool transparentBackground, PictureSize size,
+                                         bool terminalColours);
 
 }  // namespace terminal
