@@ -7,10 +7,10 @@
 
 #include "demo/demo.h"
 #include "font/glyph_font.h"
-#include "platform/bgi.h"
-#include "platform/library.h"
+#include "platform/bgi/bgi.h"
+#include "platform/bgi/library.h"
 #include "platform/vga/vga.h"
-#include "tools/canvas.h"
+#include "tools/picture/canvas.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ BENCHMARK(BM_DrawGlyphTextDemoLines);
 // The same span walk drawing on a tool's own canvas, as render does: the walk without the
 // graphics library's calls.
 void BM_SpanWalkOnCanvas(benchmark::State& state) {
-  tools::Canvas canvas(vga::ScreenWidth, vga::ScreenHeight);
+  picture::Canvas canvas(vga::ScreenWidth, vga::ScreenHeight);
   for (auto _ : state) {
     for (const SampleLine& line : SampleLines) {
       WalkGlyphText(line.text, line.x, line.y, line.colour, SampleSpacing, canvas);

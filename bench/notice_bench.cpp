@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tools/text_picture.h"
+#include "tools/picture/text_picture.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ std::string DistinctCharacters(std::int64_t count) {
 void BM_NoticeOfDistinctCharacters(benchmark::State& state) {
   const std::string text = DistinctCharacters(state.range(0));
   for (auto _ : state) {
-    const auto missing = tools::CharactersWithoutGlyph(text);
+    const auto missing = picture::CharactersWithoutGlyph(text);
     if (static_cast<std::int64_t>(missing.size()) != state.range(0)) {
       state.SkipWithError("not every character was named");
     }

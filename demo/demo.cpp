@@ -2,8 +2,8 @@
 
 #include "display/display.h"
 #include "font/glyph_font.h"
-#include "platform/bgi.h"
-#include "platform/system.h"
+#include "platform/bgi/bgi.h"
+#include "platform/console/system.h"
 
 void LoadGreyRamp() {
   for (int step = 0; step <= 14; ++step) {

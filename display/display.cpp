@@ -1,7 +1,7 @@
 #include "display/display.h"
 
-#include "platform/bgi.h"
-#include "platform/system.h"
+#include "platform/bgi/bgi.h"
+#include "platform/console/system.h"
 #include "platform/vga/ports.h"
 
 std::array<std::uint8_t, 16> PaletteMap{};

@@ -1,7 +1,7 @@
 #include "font/glyph_font.h"
 
 #include "font/glyph_shape.h"
-#include "platform/bgi.h"
+#include "platform/bgi/bgi.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "font/glyph_font.h"
 #include "fuzz/fuzzed_values.h"
 #include "fuzz/reference_fill.h"
-#include "platform/bgi.h"
-#include "platform/library.h"
+#include "platform/bgi/bgi.h"
+#include "platform/bgi/library.h"
 #include "platform/vga/vga.h"
 
 namespace {

@@ -13,8 +13,8 @@
 
 #include "fuzz/fuzzed_values.h"
 #include "fuzz/reference_fill.h"
-#include "tools/text_formats.h"
-#include "tools/text_picture.h"
+#include "tools/picture/text_formats.h"
+#include "tools/picture/text_picture.h"
 
 namespace {
 
@@ -37,18 +37,18 @@ std::vector<std::string> Lines(std::string_view text) {
 }
 
 // The top row of each line: 15 + the line gap rows below the one before, in wide arithmetic.
-long long Top(const tools::TextOptions& options, std::size_t line) {
+long long Top(const picture::TextOptions& options, std::size_t line) {
   return options.at.y + static_cast<long long>(line) * (15 + options.lineGap);
 }
 
 // Whether a line at `top` reaches the canvas's rows: none wholly above them or below them.
-bool Reaches(long long top, const tools::TextOptions& options) {
+bool Reaches(long long top, const picture::TextOptions& options) {
   return top + 15 > 0 && (!options.size || top < options.size->height);
 }
 
 // Draws every line that reaches the canvas with the reference fill, all from the same first pen x.
 void DrawLines(reference::Screen& screen, std::string_view text,
-               const tools::TextOptions& options) {
+               const picture::TextOptions& options) {
   const std::vector<std::string> lines = Lines(text);
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const long long top = Top(options, k);
@@ -61,7 +61,7 @@ void DrawLines(reference::Screen& screen, std::string_view text,
 // The canvas fitted to the text: from 0,0 to every line's final pen and 15 rows below its top,
 // and to every pixel drawn at x >= 0, for the lines that reach row 0 or below, at least 1x15.
 // The pen adds each character's step in wide arithmetic, as far as the line really reaches.
-tools::CanvasSize Fitted(std::string_view text, const tools::TextOptions& options) {
+picture::CanvasSize Fitted(std::string_view text, const picture::TextOptions& options) {
   long long width = 1;
   long long height = 15;
   const std::vector<std::string> lines = Lines(text);
@@ -132,27 +132,28 @@ std::vector<bool> InkOfTextArt(const std::string& art, int width, int height) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t length) {
   FuzzedDataProvider input(data, length);
-  tools::TextOptions options;
+  picture::TextOptions options;
   options.at = {Coordinate(input), Coordinate(input)};
   options.colour = fuzzed::ColourCode(input);
   options.spacing = Small(input, -20, 20);
   options.lineGap = Small(input, -30, 30);
   options.scale = input.ConsumeIntegralInRange(1, 4);
-  options.palette = input.ConsumeBool() ? tools::Palette::Grey : tools::Palette::Vga;
+  options.palette = input.ConsumeBool() ? picture::Palette::Grey : picture::Palette::Vga;
   // Mostly a small canvas of a given size, which is quick; now and then the fitted one.
   const bool fitted = input.ConsumeProbability<float>() > 0.8f;
   if (!fitted) {
-    options.size =
-        tools::CanvasSize{input.ConsumeIntegralInRange(1, 64), input.ConsumeIntegralInRange(1, 64)};
+    options.size = picture::CanvasSize{input.ConsumeIntegralInRange(1, 64),
+                                       input.ConsumeIntegralInRange(1, 64)};
   }
   const std::string text = input.ConsumeRandomLengthString(200);
 
-  const tools::CanvasSize canvas = fitted ? Fitted(text, options) : *options.size;
-  const auto picture = tools::DrawTextPicture(text, options);
-  const bool fits = canvas.width <= tools::MaxCanvasSide && canvas.height <= tools::MaxCanvasSide;
+  const picture::CanvasSize canvas = fitted ? Fitted(text, options) : *options.size;
+  const auto picture = picture::DrawTextPicture(text, options);
+  const bool fits =
+      canvas.width <= picture::MaxCanvasSide && canvas.height <= picture::MaxCanvasSide;
   const long long pixels =
       static_cast<long long>(canvas.width) * canvas.height * options.scale * options.scale;
-  if (!fits || pixels > tools::MaxPicturePixels) {
+  if (!fits || pixels > picture::MaxPicturePixels) {
     if (picture) Finding("a picture larger than the largest canvas");
     return 0;
   }
@@ -167,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t leng
   DrawLines(reference, text, options);
   if (picture->canvas.pixels != reference.pixels) Finding("pixels differ from the reference fill");
 
-  const vga::Framebuffer scaled = tools::ScaledPixels(*picture);
+  const vga::Framebuffer scaled = picture::ScaledPixels(*picture);
   const int s = options.scale;
   if (scaled.width != canvas.width * s || scaled.height != canvas.height * s) {
     Finding("the scaled picture has the wrong size");
@@ -182,7 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t leng
   }
   if (scaled.pixels.size() <= 64 * 64 * 4) {
     const std::vector<bool> ink =
-        InkOfTextArt(tools::TextArt(*picture), scaled.width, scaled.height);
+        InkOfTextArt(picture::TextArt(*picture), scaled.width, scaled.height);
     for (std::size_t i = 0; i < ink.size(); ++i) {
       if (ink[i] != (scaled.pixels[i] != 0)) Finding("text art differs from the picture's ink");
     }

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/console_break.h"
+#include "platform/console/break.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "display/display.h"
-#include "platform/library.h"
-#include "platform/system.h"
+#include "platform/bgi/library.h"
+#include "platform/console/system.h"
 #include "platform/vga/dac.h"
 #include "platform/vga/vga.h"
 

@@ -11,9 +11,9 @@
 
 #include "demo/demo.h"
 #include "display/display.h"
-#include "platform/bgi.h"
+#include "platform/bgi/bgi.h"
+#include "platform/bgi/library.h"
 #include "platform/devices/chooser.h"
-#include "platform/library.h"
 #include "platform/png/palette_png.h"
 #include "platform/vga/dac.h"
 #include "tests/support/process.h"

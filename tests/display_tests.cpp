@@ -6,7 +6,7 @@
 #include <string>
 
 #include "display/display.h"
-#include "platform/bgi.h"
+#include "platform/bgi/bgi.h"
 #include "platform/vga/attribute_palette.h"
 #include "platform/vga/vga.h"
 #include "tests/support/screen.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "font/glyph_font.h"
-#include "platform/bgi.h"
+#include "platform/bgi/bgi.h"
 #include "tests/support/process.h"
 #include "tests/support/screen.h"
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "font/glyph_font.h"
-#include "platform/bgi.h"
-#include "platform/library.h"
+#include "platform/bgi/bgi.h"
+#include "platform/bgi/library.h"
 #include "tests/support/screen.h"
-#include "tools/canvas.h"
+#include "tools/picture/canvas.h"
 
 namespace {
 
@@ -128,7 +128,7 @@ TEST_F(GlyphTextTest, LeavesTheBottomRowsColourCurrent) {
 }
 
 // The two sinks of the span walk, given the same calls: the graphics library's screen
-// (DrawGlyphText) and the tools' canvas (tools::Canvas), which `render` draws on.
+// (DrawGlyphText) and the tools' canvas (picture::Canvas), which `render` draws on.
 enum class Sink { Screen, Canvas };
 
 struct Call {
@@ -156,7 +156,7 @@ class WalkTest : public test::GraphicsTest {
       CloseGraph();
       return rows;
     }
-    tools::Canvas canvas(width, height);
+    picture::Canvas canvas(width, height);
     for (const Call& c : calls) WalkGlyphText(c.text, c.x, c.y, c.code, c.spacing, canvas);
     std::vector<std::string> rows;
     for (int y = 0; y < height; ++y) {

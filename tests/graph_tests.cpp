@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/bgi.h"
+#include "platform/bgi/bgi.h"
+#include "platform/bgi/driver_image.h"
+#include "platform/bgi/library.h"
 #include "platform/devices/chooser.h"
-#include "platform/driver_image.h"
-#include "platform/library.h"
 #include "platform/vga/vga.h"
 #include "tests/support/screen.h"
 

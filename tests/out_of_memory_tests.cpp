@@ -3,7 +3,7 @@
 #include <new>
 #include <thread>
 
-#include "platform/out_of_memory.h"
+#include "platform/os/out_of_memory.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/output_file.h"
+#include "platform/os/output_file.h"
 #include "platform/png/palette_png.h"
 #include "tests/support/process.h"
 
@@ -40,8 +40,8 @@ std::string ReadAll(const std::string& path) {
 }
 
 platform::Result<> WriteText(const std::string& path, const std::string& text) {
-  return output::WriteFileWhole(path,
-                                {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+  return os::WriteFileWhole(path,
+                            {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
 TEST(PalettePngTest, ReadsBackTheIndicesAndPaletteWritten) {
@@ -49,7 +49,7 @@ TEST(PalettePngTest, ReadsBackTheIndicesAndPaletteWritten) {
   const std::string path = directory.path() + "/small.png";
   const auto bytes = png::EncodePalettePng(SmallPicture(), SomePalette());
   ASSERT_TRUE(bytes) << bytes.error();
-  const auto written = output::WriteFileWhole(path, *bytes);
+  const auto written = os::WriteFileWhole(path, *bytes);
   ASSERT_TRUE(written) << written.error();
 
   const auto image = png::ReadPalettePng(path);

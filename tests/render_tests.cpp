@@ -11,7 +11,7 @@
 #include "platform/png/palette_png.h"
 #include "platform/vga/dac.h"
 #include "tests/support/process.h"
-#include "tools/text_picture.h"
+#include "tools/picture/text_picture.h"
 
 namespace {
 
@@ -157,7 +157,7 @@ TEST(RenderTest, TextExtentIsTheFittedCanvasAndTheRealNeedBeyondIt) {
     std::string text;
     std::int16_t spacing;
     std::int16_t lineGap;
-    tools::Point16 at;
+    picture::Point16 at;
     int width;
     int height;
   };
@@ -173,15 +173,15 @@ TEST(RenderTest, TextExtentIsTheFittedCanvasAndTheRealNeedBeyondIt) {
       {std::string(600, '\n'), 1, 5, {}, 1, 600 * 20 + 15},
   };
   for (const Case& c : cases) {
-    tools::TextOptions options;
+    picture::TextOptions options;
     options.spacing = c.spacing;
     options.lineGap = c.lineGap;
     options.at = c.at;
-    const tools::CanvasSize extent = tools::TextExtent(c.text, options);
+    const picture::CanvasSize extent = picture::TextExtent(c.text, options);
     EXPECT_EQ(std::pair(extent.width, extent.height), std::pair(c.width, c.height))
         << c.text.substr(0, 10);
-    const auto picture = tools::DrawTextPicture(c.text, options);
-    const bool fits = c.width <= tools::MaxCanvasSide && c.height <= tools::MaxCanvasSide;
+    const auto picture = picture::DrawTextPicture(c.text, options);
+    const bool fits = c.width <= picture::MaxCanvasSide && c.height <= picture::MaxCanvasSide;
     ASSERT_EQ(static_cast<bool>(picture), fits) << (picture ? "" : picture.error());
     if (fits) {
       EXPECT_EQ(std::pair(picture->canvas.width, picture->canvas.height),

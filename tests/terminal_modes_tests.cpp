@@ -447,8 +447,9 @@ TEST(TerminalModesTest, EveryListOfModesIsTheTables) {
               std::string::npos)
         << completion;
   }
-  EXPECT_NE(FileText(source + "/tools/varnok52.1.in").find("\\-\\-terminal\\-mode \" " + manual),
-            std::string::npos);
+  EXPECT_NE(
+      FileText(source + "/tools/commands/varnok52.1.in").find("\\-\\-terminal\\-mode \" " + manual),
+      std::string::npos);
   // The demo's page names each mode in bold, in the table's order.
   const std::string demo = FileText(source + "/demo/varnok52-demo.1.in");
   std::size_t at = demo.find("VARNOK52_TERMINAL");

@@ -1,4 +1,4 @@
-#include "tools/text_layout.h"
+#include "tools/picture/text_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace {
 std::string Wrapped(std::string_view text, int width, std::int16_t x, std::size_t piece) {
   std::string wrapped;
   std::size_t made = 0;
-  tools::LineWrapper wrapper(width, x, 1, [&](std::string_view line, long long /*extent*/) {
+  picture::LineWrapper wrapper(width, x, 1, [&](std::string_view line, long long /*extent*/) {
     if (made++ > 0) wrapped += '\n';
     wrapped += line;
   });
@@ -40,7 +40,7 @@ TEST(TextLayoutTest, MeasuresAsTheFontDraws) {
       {"HI ", 0, 1, 27}, {"HI", 0, -3, 11}, {"HH", 0, -11, 9}, {"?", 0, 1, 0},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(tools::LineExtent(c.line, c.x, c.spacing), c.extent)
+    EXPECT_EQ(picture::LineExtent(c.line, c.x, c.spacing), c.extent)
         << '"' << c.line << "\" at " << c.x << " spacing " << c.spacing;
   }
 }

@@ -11,16 +11,16 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/text_formats.h"
-#include "tools/text_layout.h"
-#include "tools/text_picture.h"
+#include "tools/picture/text_formats.h"
+#include "tools/picture/text_layout.h"
+#include "tools/picture/text_picture.h"
 
 namespace {
 
 // The last drawing and the last answers handed to the page (valid until the next call).
 struct Playground {
-  std::optional<tools::TextPicture> picture;
-  tools::CanvasSize need;  // the canvas the last text needs, drawn or not
+  std::optional<picture::TextPicture> picture;
+  picture::CanvasSize need;  // the canvas the last text needs, drawn or not
   std::vector<std::uint8_t> answer;
   std::string text;  // the last text drawn
   std::string svg;
@@ -57,7 +57,7 @@ const std::uint8_t* IndexedAnswer(const vga::Framebuffer& pixels,
 
 // Width and height as above, then red, green, blue and alpha per pixel: what the page's canvas
 // takes straight from this memory.
-const std::uint8_t* RgbaAnswer(const tools::TextPicture& picture) {
+const std::uint8_t* RgbaAnswer(const picture::TextPicture& picture) {
   std::vector<std::uint8_t>& out = ThePlayground().answer;
   const std::vector<std::uint8_t>& indices = picture.canvas.pixels;
   // Resized without clearing, so that only a larger picture than the last costs a fill.
@@ -82,10 +82,10 @@ const std::uint8_t* RgbaAnswer(const tools::TextPicture& picture) {
 
 // The largest scale up to MaxScale whose picture of `need` holds no more than MaxPicturePixels
 // (0 when even scale 1 does not).
-int LargestScale(tools::CanvasSize need) {
+int LargestScale(picture::CanvasSize need) {
   const long long pixels = static_cast<long long>(need.width) * need.height;
-  int scale = tools::MaxScale;
-  while (scale > 0 && pixels * scale * scale > tools::MaxPicturePixels) --scale;
+  int scale = picture::MaxScale;
+  while (scale > 0 && pixels * scale * scale > picture::MaxPicturePixels) --scale;
   return scale;
 }
 
@@ -102,26 +102,27 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* PlaygroundDraw(const char* text, int le
                                                         int spacing, int lineGap, int palette,
                                                         int ink, int transparent, int width,
                                                         int align) {
-  tools::TextOptions options;
+  picture::TextOptions options;
   options.colour = static_cast<ColourCode>(colour);
   options.spacing = static_cast<std::int16_t>(spacing);
   options.lineGap = static_cast<std::int16_t>(lineGap);
-  options.palette = palette == 1 ? tools::Palette::Vga : tools::Palette::Grey;
+  options.palette = palette == 1 ? picture::Palette::Vga : picture::Palette::Grey;
   options.ink = vga::Rgb8{static_cast<std::uint8_t>(ink >> 16), static_cast<std::uint8_t>(ink >> 8),
                           static_cast<std::uint8_t>(ink)};
   options.transparentBackground = transparent == 1;
   if (width > 0) options.width = width;
   Playground& playground = ThePlayground();
   if (width > 0) options.width = width;
-  options.align = align == 2   ? tools::Align::Right
-                  : align == 1 ? tools::Align::Centre
-                               : tools::Align::Left;
+  options.align = align == 2   ? picture::Align::Right
+                  : align == 1 ? picture::Align::Centre
+                               : picture::Align::Left;
   playground.text.assign(text, static_cast<std::size_t>(length));
   // Without the tool's words: the page words its own from PlaygroundNeed.
-  platform::Result<tools::TextPicture> picture = tools::DrawTextPicture(playground.text, options);
+  platform::Result<picture::TextPicture> picture =
+      picture::DrawTextPicture(playground.text, options);
   playground.picture.reset();
   if (!picture) {
-    playground.need = tools::TextExtent(playground.text, options);
+    playground.need = picture::TextExtent(playground.text, options);
     return nullptr;
   }
   playground.picture = std::move(*picture);
@@ -136,8 +137,8 @@ EMSCRIPTEN_KEEPALIVE const std::int32_t* PlaygroundNeed() {
   const Playground& playground = ThePlayground();
   need[0] = playground.need.width;
   need[1] = playground.need.height;
-  need[2] = tools::MaxCanvasSide;
-  need[3] = tools::MaxScale;
+  need[2] = picture::MaxCanvasSide;
+  need[3] = picture::MaxScale;
   need[4] = LargestScale(playground.need);
   return need;
 }
@@ -146,7 +147,7 @@ EMSCRIPTEN_KEEPALIVE const std::int32_t* PlaygroundNeed() {
 EMSCRIPTEN_KEEPALIVE const char* PlaygroundSkipped() {
   Playground& playground = ThePlayground();
   playground.skipped.clear();
-  for (const std::string& character : tools::CharactersWithoutGlyph(playground.text)) {
+  for (const std::string& character : picture::CharactersWithoutGlyph(playground.text)) {
     playground.skipped += character + '\n';
   }
   return playground.skipped.c_str();
@@ -158,7 +159,7 @@ EMSCRIPTEN_KEEPALIVE const char* PlaygroundSvg(int scale) {
   Playground& playground = ThePlayground();
   if (!playground.picture) return nullptr;
   playground.picture->scale = scale;
-  playground.svg = tools::Svg(*playground.picture);
+  playground.svg = picture::Svg(*playground.picture);
   return playground.svg.c_str();
 }
 
@@ -167,7 +168,7 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* PlaygroundScaled(int scale) {
   Playground& playground = ThePlayground();
   if (!playground.picture) return nullptr;
   playground.picture->scale = scale;
-  return IndexedAnswer(tools::ScaledPixels(*playground.picture), playground.picture->palette);
+  return IndexedAnswer(picture::ScaledPixels(*playground.picture), playground.picture->palette);
 }
 
 }  // extern "C"

@@ -5,9 +5,9 @@
 #ifdef __EMSCRIPTEN__
 #include "platform/devices/web/web.h"
 #else
-#include "platform/console_break.h"
+#include "platform/console/break.h"
 #include "platform/devices/terminal/terminal.h"
-#include "platform/out_of_memory.h"
+#include "platform/os/out_of_memory.h"
 #endif
 #ifdef VARNOK52_HAVE_WINDOW
 #include "platform/devices/window/window.h"

@@ -1,8 +1,8 @@
 #include "tests/support/screen.h"
 
-#include "platform/bgi.h"
+#include "platform/bgi/bgi.h"
+#include "platform/bgi/library.h"
 #include "platform/devices/chooser.h"
-#include "platform/library.h"
 
 namespace test {
 

@@ -12,7 +12,7 @@
 
 #include "demo/demo.h"
 #include "display/display.h"
-#include "platform/bgi.h"
+#include "platform/bgi/bgi.h"
 #include "platform/png/palette_png.h"
 #include "tests/support/process.h"
 #include "tests/support/screen.h"

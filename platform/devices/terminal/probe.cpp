@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/devices/terminal/sequences.h"
-#include "platform/output_file.h"
+#include "platform/os/output_file.h"
 
 namespace terminal {
 namespace {
@@ -65,7 +65,7 @@ std::optional<vga::Rgb8> ColourOf(std::string_view reply, std::string_view start
 bool Round(KeyReader& keys, int output, const std::string& asked, std::chrono::milliseconds timeout,
            ProbeReplies& replies) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(asked.data());
-  if (!output::WriteAll(output, {bytes, asked.size()})) return false;
+  if (!os::WriteAll(output, {bytes, asked.size()})) return false;
   const std::string kittyAcknowledged =
       std::string(sequences::KittyQueryReply) + std::string(sequences::StringTerminator);
   const Clock::time_point deadline = Clock::now() + timeout;

@@ -12,9 +12,9 @@
 #include <cstring>
 
 #include "platform/devices/terminal/sequences.h"
-#include "platform/output_file.h"
-#include "platform/signal_handlers.h"
-#include "platform/signals_held.h"
+#include "platform/os/output_file.h"
+#include "platform/os/signal_handlers.h"
+#include "platform/os/signals_held.h"
 
 namespace terminal {
 namespace {
@@ -267,7 +267,7 @@ WindowSize Session::Size() const {
 bool Session::Write(std::string_view bytes) {
   if (gone_) return false;
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  gone_ = !output::WriteAll(output_, {data, bytes.size()});
+  gone_ = !os::WriteAll(output_, {data, bytes.size()});
   return !gone_;
 }
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_descriptor.h"
+#include "platform/os/file_descriptor.h"
+#include "platform/os/signal_handlers.h"
 #include "platform/result.h"
-#include "platform/signal_handlers.h"
 
 namespace terminal {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/console_break.h"
+#include "platform/console/break.h"
 #include "platform/devices/terminal/keys.h"
 #include "platform/devices/terminal/picture.h"
 #include "platform/devices/terminal/probe.h"

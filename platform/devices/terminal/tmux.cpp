@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_descriptor.h"
+#include "platform/os/file_descriptor.h"
 
 extern char** environ;
 

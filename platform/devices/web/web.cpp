@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/console_wait.h"
+#include "platform/console/wait.h"
 
 namespace {
 

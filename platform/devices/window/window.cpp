@@ -17,10 +17,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/console_break.h"
+#include "platform/console/break.h"
 #include "platform/devices/window/x11_errors.h"
-#include "platform/file_descriptor.h"
-#include "platform/signals_held.h"
+#include "platform/os/file_descriptor.h"
+#include "platform/os/signals_held.h"
 
 namespace device {
 namespace {
