@@ -141,6 +141,7 @@ TEST(RenderTest, FittedCanvasHoldsThePixelsAndReachesTheFinalPen) {
       {"", {}, 1, 15},
       {"   ", {}, 30, 15},
       {"!?", {"--at", "0,-100"}, 1, 15},
+      {"HI", {"--at", "9000,-100"}, 1, 15},  // above the rows: dropped, however far to the right
       {"HHH", {"--spacing", "-30"}, 9, 15},  // the pen goes back: the first H is the widest
   };
   for (const Case& c : cases) {

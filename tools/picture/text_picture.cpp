@@ -118,8 +118,10 @@ bool TextLayout::Take(std::string_view piece) {
              " bytes, the most a line may hold";
     return false;
   }
-  // Unwrapped and unclipped, a line is too wide as soon as it grows past the largest canvas.
-  if (rules_.limitWidth && !options_.width && !options_.size && wrapper_.extent() > MaxCanvasSide) {
+  // Unwrapped and unclipped, a line that reaches the canvas's rows is too wide as soon as it grows
+  // past the largest canvas; one above them is dropped whatever its width.
+  if (rules_.limitWidth && !options_.width && !options_.size && Reaches(next_) &&
+      wrapper_.extent() > MaxCanvasSide) {
     error_ = TooWide();
     return false;
   }
