@@ -163,17 +163,17 @@ std::string ZshOptionSpecs(const Option& option) {
   }
   const std::string excluded =
       option.names.size() > 1 ? "(" + Words(option.names) + ")" : std::string();
-  std::string specs;
+  std::string arguments;
   for (const std::string& name : option.names) {
-    std::string spec = excluded + Word(name);
-    if (!option.value.empty() && name.starts_with("--")) spec += "=";
-    spec += "[" + description + "]";
+    std::string argument = excluded + Word(name);
+    if (!option.value.empty() && name.starts_with("--")) argument += "=";
+    argument += "[" + description + "]";
     if (!option.value.empty()) {
-      spec += ":" + option.value + ":" + ZshAction(option.completion, false);
+      argument += ":" + option.value + ":" + ZshAction(option.completion, false);
     }
-    specs += " \\\n        " + ShellQuoted(spec);
+    arguments += " \\\n        " + ShellQuoted(argument);
   }
-  return specs;
+  return arguments;
 }
 
 }  // namespace
