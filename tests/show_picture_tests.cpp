@@ -35,7 +35,8 @@ using test::Pty;
   std::thread fakeTerminal([&] {
     pty.ReadUntil("\x1b[c");
     pty.Type(reply);
-    shown = pty.ReadUntil("END");
+    // A sanitizer build on a loaded machine can take seconds to shrink 8192x8192 to the window.
+    shown = pty.ReadUntil("END", 20000);
   });
   dup2(pty.program(), STDIN_FILENO);
   dup2(pty.program(), STDOUT_FILENO);

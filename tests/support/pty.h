@@ -33,12 +33,12 @@ class Pty {
   void Type(const std::string& bytes) const {
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
-  // What the program wrote, up to and including `end`.
-  std::string ReadUntil(const std::string& end) const {
+  // What the program wrote, up to and including `end`, or up to a silence of `silentMs`.
+  std::string ReadUntil(const std::string& end, int silentMs = 2000) const {
     std::string seen;
     while (seen.size() < end.size() || seen.compare(seen.size() - end.size(), end.size(), end)) {
       pollfd ready{master_, POLLIN, 0};
-      if (poll(&ready, 1, 2000) != 1) break;
+      if (poll(&ready, 1, silentMs) != 1) break;
       char byte = 0;
       if (read(master_, &byte, 1) != 1) break;
       seen += byte;
