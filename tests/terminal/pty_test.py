@@ -197,10 +197,12 @@ LEAVE_SCREEN = b"\x1b[?1049l"
 
 def fatal_case():
     """Every default-fatal signal, to the demo waiting for a key and to `render` waiting for its
-    probe's reply: the terminal is restored (settings, cursor, normal screen), then the program
-    dies by that very signal. SIGINT is the demo's break (status 255), not a death."""
+    probe's reply (or, past the probe's deadline, shrinking a large picture to the window): the
+    terminal is restored (settings, cursor, normal screen), then the program dies by that very
+    signal. SIGINT is the demo's break (status 255), not a death."""
     for number in FATAL_SIGNALS:
-        for program, args in (("demo", [DEMO]), ("render", [TOOL, "render", "A"])):
+        for program, args in (("demo", [DEMO]),
+                              ("render", [TOOL, "render", "--size", "8192x8192", "A"])):
             label = f"{program} {signal_name(number)}"
             run = Run(args)
             try:
