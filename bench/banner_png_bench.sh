@@ -1,7 +1,9 @@
 #!/bin/sh
 # A banner's PNG against netpbm's for the same text, drawn with the font's own BDF:
 # `varnok52 render -o` beside `pbmtext -font varnok52.bdf | pnmtopng`, whole-process times and
-# file sizes. Usage: bench/banner_png_bench.sh [BUILD_DIR]   (needs hyperfine and netpbm)
+# file sizes. render leaves a 5-row gap between lines, pbmtext none (lines 15 rows apart), so
+# the 400 lines are compared both as each draws them and with `pbmtext -lspace 5`, the same
+# layout. Usage: bench/banner_png_bench.sh [BUILD_DIR]   (needs hyperfine and netpbm)
 set -eu
 build=$(cd "${1:-$(dirname "$0")/../build}" && pwd)
 tool=$build/tools/varnok52
@@ -11,10 +13,12 @@ cd "$work"
 "$tool" export -o font.bdf
 awk 'BEGIN { for (i = 0; i < 400; i++) print "THE QUICK BROWN FOX JUMPS OVER 0123456789" }' >400.txt
 
-compare() { # NAME TEXT-FILE
-  echo "== $1"
+compare() { # NAME TEXT-FILE [PBMTEXT-OPTION...]
+  name=$1 text=$2
+  shift 2
+  echo "== $name"
   hyperfine --warmup 3 --runs 30 --style basic \
-    "exec '$tool' render -o ours.png <$2" "pbmtext -font font.bdf <$2 | pnmtopng >netpbm.png" |
+    "exec '$tool' render -o ours.png <$text" "pbmtext $* -font font.bdf <$text | pnmtopng >netpbm.png" |
     grep -E '^ *Time|faster'
   echo "   bytes: render $(wc -c <ours.png), netpbm $(wc -c <netpbm.png)"
 }
@@ -23,3 +27,4 @@ for text in "HELLO WORLD" "VARNOK52" "The quick brown fox jumps over the lazy do
   compare "$text" line.txt
 done
 compare "400 lines" 400.txt
+compare "400 lines, pbmtext -lspace 5 (the same layout)" 400.txt -lspace 5

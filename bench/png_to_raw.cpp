@@ -2,14 +2,14 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/png/palette_png.h"
+#include "platform/png/png_file.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: png_to_raw IN.png OUT.raw\n");
     return 2;
   }
-  const auto image = png::ReadPalettePng(argv[1]);
+  const auto image = png::ReadPng(argv[1]);
   if (!image) {
     std::fprintf(stderr, "png_to_raw: %s\n", image.error().c_str());
     return 1;

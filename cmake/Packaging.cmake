@@ -79,7 +79,7 @@ string(CONCAT CPACK_DEBIAN_PROGRAMS_DESCRIPTION
   "1996 VGA font demo, text renderer and its pixel font\n"
   "The 1996 VARNOK52 VGA font demo rebuilt on an emulated 640x480x16 VGA\n"
   "screen (varnok52-demo), and varnok52, which draws any text with the font\n"
-  "as a palette PNG, text art or SVG, writes the demo screen, shows the whole\n"
+  "as a PNG, text art or SVG, writes the demo screen, shows the whole\n"
   "font on a sheet and exports the font; with completions for bash, zsh and\n"
   "fish.\n"
   ".\n"

@@ -14,7 +14,7 @@
 #include "platform/bgi/bgi.h"
 #include "platform/bgi/library.h"
 #include "platform/devices/chooser.h"
-#include "platform/png/palette_png.h"
+#include "platform/png/png_file.h"
 #include "platform/vga/dac.h"
 #include "tests/support/process.h"
 #include "tests/support/screen.h"
@@ -119,9 +119,9 @@ class DemoScreenTest : public ::testing::Test {
     const std::string path = directory_->path() + "/demo.png";
     const test::ProcessResult result = test::RunTool({"screenshot", path});
     ASSERT_EQ(result.exitStatus, 0) << result.err;
-    auto image = png::ReadPalettePng(path);
+    auto image = png::ReadPng(path);
     ASSERT_TRUE(image) << image.error();
-    screen_ = std::make_unique<png::PalettePngImage>(std::move(*image));
+    screen_ = std::make_unique<png::IndexedImage>(std::move(*image));
   }
   static void TearDownTestSuite() {
     screen_.reset();
@@ -150,7 +150,7 @@ class DemoScreenTest : public ::testing::Test {
   }
 
   static inline std::unique_ptr<test::TemporaryDirectory> directory_;
-  static inline std::unique_ptr<png::PalettePngImage> screen_;
+  static inline std::unique_ptr<png::IndexedImage> screen_;
 };
 
 TEST_F(DemoScreenTest, IsA640By480PaletteImageOfTheGreyRamp) {
@@ -216,7 +216,7 @@ TEST_F(DemoScreenTest, EqualsTheGoldenPicture) {
     std::filesystem::copy_file(actual, golden, std::filesystem::copy_options::overwrite_existing);
     GTEST_SKIP() << "golden picture rewritten: look at it before committing";
   }
-  const auto expected = png::ReadPalettePng(golden);
+  const auto expected = png::ReadPng(golden);
   ASSERT_TRUE(expected) << expected.error();
   if (expected->indices == screen_->indices && expected->palette == screen_->palette) return;
 
@@ -230,7 +230,7 @@ TEST_F(DemoScreenTest, EqualsTheGoldenPicture) {
   }
   vga::ScreenPalette blackWhite{};
   blackWhite[15] = {255, 255, 255};
-  const auto diffPng = png::EncodePalettePng(diff, blackWhite);
+  const auto diffPng = png::EncodePng(diff, blackWhite);
   if (diffPng) {
     std::ofstream(std::string(VARNOK52_TEST_OUTPUT_DIR) + "/demo-diff.png", std::ios::binary)
         .write(reinterpret_cast<const char*>(diffPng->data()),

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/devices/terminal/kitty.h"
-#include "platform/png/palette_png.h"
+#include "platform/png/png_file.h"
 #include "tests/support/process.h"
 #include "tests/support/terminal_decoders.h"
 
@@ -21,7 +21,7 @@ TEST(KittyTest, SendsTheHeadlessPngExactlyInChunksOf4096AtMost) {
   std::ifstream file(path, std::ios::binary);
   const std::vector<std::uint8_t> headless((std::istreambuf_iterator<char>(file)), {});
 
-  const auto png = png::EncodePalettePng(DemoScreen().framebuffer, DemoScreen().palette);
+  const auto png = png::EncodePng(DemoScreen().framebuffer, DemoScreen().palette);
   ASSERT_TRUE(png) << png.error();
   const std::vector<KittyChunk> chunks = KittyChunks(terminal::KittyImage(*png, {7, false}));
 

@@ -138,7 +138,7 @@ cd "$work"
 said=$("$root/usr/bin/varnok52" --version)
 [ "$said" = "varnok52 ${version%-*}" ] || stop "varnok52 --version says \"$said\""
 "$root/usr/bin/varnok52" render -o x.png HI || stop "varnok52 render failed"
-file x.png | grep -q "PNG image data, 17 x 15, 1-bit colormap" || stop "x.png: $(file x.png)"
+file x.png | grep -q "PNG image data, 17 x 15, 1-bit grayscale" || stop "x.png: $(file x.png)"
 for path in $installed_fonts; do
   format=${path##*.}
   case $path in */varnok52-ramp.*) format=ramp-$format ;; esac

@@ -18,7 +18,7 @@
 #include "font/glyph_font.h"
 #include "platform/bgi/bgi.h"
 #include "platform/bgi/library.h"
-#include "platform/png/palette_png.h"
+#include "platform/png/png_file.h"
 #include "platform/vga/vga.h"
 #include "tests/support/process.h"
 
@@ -488,29 +488,61 @@ std::vector<Colour> StreamedRows(std::vector<Colour> shown, const OutputCase& c)
 
 // What the PNG of `picture` holds, from the format's rule: the colours in use in the order of
 // their colour indices, each pixel the entry of its colour, colour 0 alone transparent (when
-// asked for), at the fewest bits per pixel that hold the entries.
+// asked for), at the fewest bits per pixel that hold the entries. Unless the greys of some
+// greyscale depth no deeper than that hold every colour in use: then greyscale (colour type 0)
+// at the shallowest such depth, each pixel its grey's level, the entries all that depth's grey
+// levels, and colour 0's level the transparent one, as long as no other colour shares it.
 struct StoredPng {
   std::vector<std::uint8_t> entries;
   std::vector<vga::Rgb8> palette;
   std::vector<std::uint8_t> alpha;
   int bitDepth = 0;
+  int colourType = 3;
 };
 
 StoredPng Stored(const Picture& picture, bool transparent) {
   std::vector<int> entryOf(16, -1);
   for (const std::uint8_t index : picture.indices) entryOf[index] = 0;
   StoredPng stored;
+  std::vector<vga::Rgb8> used;
   for (std::size_t c = 0; c < entryOf.size(); ++c) {
     if (entryOf[c] < 0) continue;
     entryOf[c] = static_cast<int>(stored.palette.size());
     stored.palette.push_back(picture.palette[c]);
     stored.alpha.push_back(transparent && c == 0 ? 0 : 255);
+    used.push_back(picture.palette[c]);
+  }
+  const std::size_t count = stored.palette.size();
+  stored.bitDepth = count <= 2 ? 1 : count <= 4 ? 2 : 4;
+  const bool backgroundShared = transparent && entryOf[0] == 0 &&
+                                std::count(used.begin(), used.end(), picture.palette[0]) > 1;
+  for (const int depth : {1, 2, 4}) {
+    if (depth > stored.bitDepth || backgroundShared) break;
+    std::vector<vga::Rgb8> greys;
+    for (int level = 0; level < (1 << depth); ++level) {
+      const auto grey = static_cast<std::uint8_t>(level * 255 / ((1 << depth) - 1));
+      greys.push_back({grey, grey, grey});
+    }
+    const auto levelOf = [&](const vga::Rgb8& colour) {
+      return static_cast<int>(std::find(greys.begin(), greys.end(), colour) - greys.begin());
+    };
+    if (!std::all_of(used.begin(), used.end(),
+                     [&](const vga::Rgb8& colour) { return levelOf(colour) < (1 << depth); })) {
+      continue;
+    }
+    for (std::size_t c = 0; c < entryOf.size(); ++c) {
+      if (entryOf[c] >= 0) entryOf[c] = levelOf(picture.palette[c]);
+    }
+    stored.palette = greys;
+    stored.alpha.assign(greys.size(), 255);
+    if (transparent && entryOf[0] >= 0) stored.alpha[static_cast<std::size_t>(entryOf[0])] = 0;
+    stored.bitDepth = depth;
+    stored.colourType = 0;
+    break;
   }
   for (const std::uint8_t index : picture.indices) {
     stored.entries.push_back(static_cast<std::uint8_t>(entryOf[index]));
   }
-  const std::size_t count = stored.palette.size();
-  stored.bitDepth = count <= 2 ? 1 : count <= 4 ? 2 : 4;
   return stored;
 }
 
@@ -547,7 +579,7 @@ TEST(RenderOutputTest, EveryFormatReadsBackToTheRenderersPixels) {
 
       if (format == "png") {
         EXPECT_EQ(result.out, "") << label;
-        const auto png = png::ReadPalettePng(path);
+        const auto png = png::ReadPng(path);
         ASSERT_TRUE(png) << label << ": " << png.error();
         ASSERT_EQ(png->width, expected.width) << label;
         ASSERT_EQ(png->height, expected.height) << label;
@@ -557,6 +589,7 @@ TEST(RenderOutputTest, EveryFormatReadsBackToTheRenderersPixels) {
         EXPECT_EQ(png->alpha, stored.alpha) << label;
         const std::string file = ReadFile(path);
         EXPECT_EQ(file[24], stored.bitDepth) << label << ": bits per pixel";
+        EXPECT_EQ(file[25], stored.colourType) << label << ": colour type";
         // Transparency only when asked for; else no tRNS at all.
         const bool hasTransparency = file.find("tRNS") != std::string::npos;
         EXPECT_EQ(hasTransparency, c.transparent) << label;
@@ -587,16 +620,16 @@ TEST(RenderOutputTest, EveryFormatReadsBackToTheRenderersPixels) {
 }
 
 // Runs render with -o FILE and reads the PNG back.
-png::PalettePngImage RenderPng(std::vector<std::string> args, std::string* err = nullptr) {
+png::IndexedImage RenderPng(std::vector<std::string> args, std::string* err = nullptr) {
   test::TemporaryDirectory directory;
   const std::string path = directory.path() + "/out.png";
   args.insert(args.begin(), {"render", "-o", path});
   const test::ProcessResult result = test::RunTool(args);
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   if (err) *err = result.err;
-  const auto png = png::ReadPalettePng(path);
+  const auto png = png::ReadPng(path);
   EXPECT_TRUE(png) << png.error();
-  return png ? *png : png::PalettePngImage{};
+  return png ? *png : png::IndexedImage{};
 }
 
 TEST(RenderOutputTest, CharactersWithoutGlyphAreNamedOnceUnlessQuiet) {
@@ -630,12 +663,12 @@ TEST(RenderOutputTest, CharactersWithoutGlyphAreNamedOnceUnlessQuiet) {
   };
   for (const Case& c : cases) {
     std::string err;
-    const png::PalettePngImage shown = RenderPng({"--", c.text}, &err);
+    const png::IndexedImage shown = RenderPng({"--", c.text}, &err);
     EXPECT_EQ(err, c.notice.empty() ? "" : "varnok52: " + c.notice + "\n") << c.drawnAs;
     std::string quietErr;
-    const png::PalettePngImage quiet = RenderPng({"--quiet", "--", c.text}, &quietErr);
+    const png::IndexedImage quiet = RenderPng({"--quiet", "--", c.text}, &quietErr);
     EXPECT_EQ(quietErr, "") << c.drawnAs;
-    const png::PalettePngImage plain = RenderPng({"--", c.drawnAs});
+    const png::IndexedImage plain = RenderPng({"--", c.drawnAs});
     EXPECT_EQ(shown.indices, plain.indices) << c.drawnAs;
     EXPECT_EQ(quiet.indices, plain.indices) << c.drawnAs;
   }
@@ -669,13 +702,13 @@ TEST(RenderOutputTest, InkAndBackgroundTakeTheirColoursAndTheGreysLieBetween) {
       {{"--ink", "lime", "--background", "1e90ff"}, {0x00, 0xff, 0x00}, {0x1e, 0x90, 0xff}},
   };
   for (const std::string palette : {"grey", "vga"}) {
-    const png::PalettePngImage plain = RenderPng({"--palette", palette, "--colour", "1001", "AB"});
+    const png::IndexedImage plain = RenderPng({"--palette", palette, "--colour", "1001", "AB"});
     for (const Case& c : cases) {
       std::vector<std::string> args = {"--palette", palette, "--colour", "1001"};
       args.insert(args.end(), c.options.begin(), c.options.end());
       args.push_back("AB");
       const std::string shown = palette + " " + c.options.back();
-      const png::PalettePngImage coloured = RenderPng(args);
+      const png::IndexedImage coloured = RenderPng(args);
       EXPECT_EQ(coloured.indices, plain.indices) << shown;
       ASSERT_EQ(coloured.palette.size(), 16u);
       EXPECT_EQ(coloured.palette[15], c.ink) << shown;

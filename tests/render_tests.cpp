@@ -8,7 +8,7 @@
 
 #include "demo/demo.h"
 #include "display/display.h"
-#include "platform/png/palette_png.h"
+#include "platform/png/png_file.h"
 #include "platform/vga/dac.h"
 #include "tests/support/process.h"
 #include "tools/picture/text_picture.h"
@@ -43,9 +43,9 @@ vga::ScreenPalette ShownPalette(bool vga) {
 }
 
 // The PNG holds only the colours it uses: each pixel's colour index is the one `shown` shows in
-// its entry's colour.
+// its entry's colour. (A greyscale file's entries are all its depth's greys, used or not.)
 Picture ReadPicture(const std::string& path, bool vga = false) {
-  const auto image = png::ReadPalettePng(path);
+  const auto image = png::ReadPng(path);
   EXPECT_TRUE(image) << image.error();
   Picture picture;
   if (!image) return picture;
@@ -53,16 +53,15 @@ Picture ReadPicture(const std::string& path, bool vga = false) {
   picture.height = image->height;
   picture.palette = image->palette;
   const vga::ScreenPalette shown = ShownPalette(vga);
-  std::vector<char> digitOf;
-  for (const vga::Rgb8& entry : image->palette) {
-    const auto index = std::find(shown.begin(), shown.end(), entry) - shown.begin();
+  const auto digitOf = [&](std::uint8_t entry) {
+    const auto index = std::find(shown.begin(), shown.end(), image->palette[entry]) - shown.begin();
     EXPECT_LT(index, 16) << "a colour render does not show";
-    digitOf.push_back(index == 0 ? '.' : "0123456789abcdef"[index % 16]);
-  }
+    return index == 0 ? '.' : "0123456789abcdef"[index % 16];
+  };
   for (int y = 0; y < image->height; ++y) {
     std::string row;
     for (int x = 0; x < image->width; ++x) {
-      row += digitOf[image->indices[static_cast<std::size_t>(y * image->width + x)]];
+      row += digitOf(image->indices[static_cast<std::size_t>(y * image->width + x)]);
     }
     picture.rows.push_back(row);
   }

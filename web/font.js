@@ -376,7 +376,7 @@ var Module = (() => {
   function downloadPng() {
     const chosen = drawnAgain();
     if (!chosen) return;
-    save(varnok52PalettePng.encode(indexedAnswer(Module._PlaygroundScaled(chosen.scale)),
+    save(varnok52Png.encode(indexedAnswer(Module._PlaygroundScaled(chosen.scale)),
       chosen.transparent), 'varnok52.png');
   }
 

@@ -13,7 +13,7 @@
 #include "demo/demo.h"
 #include "display/display.h"
 #include "platform/bgi/bgi.h"
-#include "platform/png/palette_png.h"
+#include "platform/png/png_file.h"
 #include "tests/support/process.h"
 #include "tests/support/screen.h"
 
@@ -240,7 +240,7 @@ DecodedImage DecodePng(const std::vector<std::uint8_t>& png) {
   const std::string path = directory.path() + "/shown.png";
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-  const auto decoded = png::ReadPalettePng(path);
+  const auto decoded = png::ReadPng(path);
   if (!decoded) {
     ADD_FAILURE() << decoded.error();
     return image;

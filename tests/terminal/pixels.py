@@ -10,9 +10,13 @@ from check import wait_for
 
 
 def png_palette(path):
-    """The PLTE entries of a palette PNG, as (r, g, b) tuples."""
+    """The colours a palette or greyscale PNG can hold, as (r, g, b) tuples: its PLTE entries,
+    or the greys of its depth."""
     with open(path, "rb") as f:
         data = f.read()
+    depth, colour_type = data[24], data[25]
+    if colour_type == 0:
+        return [(level * 255 // ((1 << depth) - 1),) * 3 for level in range(1 << depth)]
     at = 8
     while at < len(data):
         length, kind = struct.unpack(">I4s", data[at:at + 8])

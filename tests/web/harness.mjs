@@ -166,8 +166,8 @@ export function headlessScreen(folder) {
   return decodePng(fs.readFileSync(file));
 }
 
-// Decodes a non-interlaced PNG of 8-bit RGB or RGBA, or of a palette at 1, 2, 4 or 8 bits, to
-// RGBA (what the screenshot tool and Chromium's screenshots write).
+// Decodes a non-interlaced PNG of 8-bit RGB or RGBA, or of a palette or greys at 1, 2, 4 or 8
+// bits, to RGBA (what the screenshot tool, render and Chromium's screenshots write).
 export function decodePng(bytes) {
   if (bytes.readUInt32BE(0) !== 0x89504e47) throw new Error('not a PNG');
   let width = 0;
@@ -191,8 +191,10 @@ export function decodePng(bytes) {
     }
     at += 12 + length;
   }
-  const channels = { 2: 3, 3: 1, 6: 4 }[type];
-  if (!channels || (type !== 3 && depth !== 8)) throw new Error(`PNG type ${type}/${depth}`);
+  const channels = { 0: 1, 2: 3, 3: 1, 6: 4 }[type];
+  if (!channels || (channels !== 1 && depth !== 8) || depth > 8) {
+    throw new Error(`PNG type ${type}/${depth}`);
+  }
   const bitsPerPixel = channels * depth;
   const stride = Math.ceil((width * bitsPerPixel) / 8);
   const step = Math.max(1, bitsPerPixel / 8);  // bytes back to the pixel on the left
@@ -214,10 +216,12 @@ export function decodePng(bytes) {
   for (let y = 0; y < height; ++y) {
     for (let x = 0; x < width; ++x) {
       const out = (y * width + x) * 4;
-      if (type === 3) {
+      if (channels === 1) {
         const bit = x * depth;
         const index = (rows[y * stride + (bit >> 3)] >> (8 - depth - (bit & 7))) & ((1 << depth) - 1);
-        rgba.set([...palette.subarray(index * 3, index * 3 + 3), 255], out);
+        const grey = (index * 255) / ((1 << depth) - 1);
+        rgba.set(type === 3 ? [...palette.subarray(index * 3, index * 3 + 3), 255]
+          : [grey, grey, grey, 255], out);
       } else {
         const pixel = rows.subarray(y * stride + x * channels, y * stride + (x + 1) * channels);
         rgba.set(channels === 4 ? pixel : [...pixel, 255], out);

@@ -8,7 +8,7 @@
 
 #include "platform/devices/terminal/terminal.h"
 #include "platform/os/out_of_memory.h"
-#include "platform/png/palette_png.h"
+#include "platform/png/png_file.h"
 #include "tools/cli/command_line.h"
 #include "tools/picture/text_formats.h"
 
@@ -36,8 +36,8 @@ void WriteEncoded(const picture::TextPicture& picture, Format format, terminal::
                           : format == Format::Svg ? "the SVG"
                                                   : "the text art");
   if (format == Format::Png) {
-    cli::WriteOutput(
-        path, cli::Succeeded(png::EncodePalettePng(picture.canvas, picture.palette,
+    cli::WriteOutput(path,
+                     cli::Succeeded(png::EncodePng(picture.canvas, picture.palette,
                                                    picture.transparentBackground, picture.scale)));
     return;
   }

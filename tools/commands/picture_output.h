@@ -14,7 +14,7 @@
 
 namespace commands {
 
-// How a picture is written: a palette PNG, text art, text art in colour, SVG.
+// How a picture is written: a PNG, text art, text art in colour, SVG.
 enum class Format { Png, Txt, Ansi, Svg };
 
 // The --format option of a command whose picture goes where PictureOutput sends it; `what` names

@@ -160,7 +160,7 @@ cli::Command RenderCommand() {
       .name = "render",
       .summary = "Draw text with the font as a PNG, text art or SVG.",
       .description =
-          "Draws TEXT with the font, exactly as the demo draws its lines, as a palette PNG, text "
+          "Draws TEXT with the font, exactly as the demo draws its lines, as a PNG, text "
           "art (txt), text art in colour (ansi) or SVG. Several TEXT arguments are "
           "joined with spaces; without TEXT, all of standard input is drawn (its final newline "
           "dropped). Each newline starts a new line of text.",

@@ -1,5 +1,5 @@
-// `varnok52 render`: any text drawn with the font, exactly as the demo draws its lines, as a
-// palette PNG, text art, coloured text art or SVG, or shown on the terminal.
+// `varnok52 render`: any text drawn with the font, exactly as the demo draws its lines, as a PNG,
+// text art, coloured text art or SVG, or shown on the terminal.
 #pragma once
 
 #include <optional>

@@ -6,7 +6,7 @@
 #include "platform/bgi/library.h"
 #include "platform/console/system.h"
 #include "platform/os/out_of_memory.h"
-#include "platform/png/palette_png.h"
+#include "platform/png/png_file.h"
 #include "tools/cli/command_line.h"
 
 namespace commands {
@@ -20,8 +20,8 @@ namespace {
   bgi::UseHeadlessCanvas(vga::ScreenWidth, vga::ScreenHeight, [path](const vga::Adapter& adapter) {
     const os::Making making("the PNG");
     try {
-      cli::WriteOutput(path, cli::Succeeded(png::EncodePalettePng(
-                                 adapter.framebuffer, vga::CurrentScreenPalette(adapter))));
+      cli::WriteOutput(path, cli::Succeeded(png::EncodePng(adapter.framebuffer,
+                                                           vga::CurrentScreenPalette(adapter))));
     } catch (const cli::Failure& failure) {
       // Inside the demo's key wait: nothing above catches it.
       cli::Report(failure.what());

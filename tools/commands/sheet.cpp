@@ -52,7 +52,7 @@ cli::Command SheetCommand() {
       .description =
           "Draws every glyph of the font in a grid, each over its code point in hex, "
           "as xfd shows a font: shown on a terminal, as text art into a pipe or file, as a "
-          "palette PNG with -o.",
+          "PNG with -o.",
       .operand = "",
       .operandHelp = "",
       .minOperands = 0,

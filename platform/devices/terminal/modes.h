@@ -20,7 +20,7 @@
 #include "platform/devices/terminal/session.h"
 #include "platform/devices/terminal/sixel.h"
 #include "platform/devices/terminal/tmux.h"
-#include "platform/png/palette_png.h"
+#include "platform/png/png_file.h"
 #include "platform/result.h"
 #include "platform/vga/vga.h"
 
@@ -80,9 +80,9 @@ inline std::string NothingToRemove(std::uint32_t) {
   return {};
 }
 
-// The picture as a palette PNG, as kitty graphics and inline images send it.
+// The picture as a PNG, as kitty graphics and inline images send it.
 inline platform::Result<std::vector<std::uint8_t>> PngOf(const PixelImage& image) {
-  return png::EncodePalettePng(image.pixels, image.palette, image.transparentBackground);
+  return png::EncodePng(image.pixels, image.palette, image.transparentBackground);
 }
 
 // In the order of preference: the first the terminal offers is the one it gets.

@@ -1,14 +1,16 @@
-// The palette PNG as `varnok52 render` writes it (platform/png/palette_png.cpp, through libpng's
-// simplified writer), byte for byte: libpng is not part of the browser build, so its choices are
-// spelled out here. The palette holds the colours the picture uses, in the order of their
-// indices; chunks IHDR, PLTE, tRNS when colour 0 is used and transparent (it is then entry 0,
-// one alpha), IDAT (8192 bytes each but the last), IEND; the fewest bits per pixel that hold the
-// palette; no row filters; zlib at its default level, with the window shrunk to small data as
-// libpng shrinks it. The deflate is pako's, which produces
-// zlib's very stream; the tests compare the bytes with render's.
+// The PNG as `varnok52 render` writes it (platform/png/png_file.cpp, through libpng), byte for
+// byte: libpng is not part of the browser build, so its choices are spelled out here. The file
+// holds the colours the picture uses: a palette of them in the order of their indices, or, when
+// every one is a grey that greyscale of some depth holds exactly and that depth is no deeper
+// than the palette's, greyscale without a palette; chunks IHDR, PLTE (palette only), tRNS when
+// colour 0 is used and transparent (palette entry 0 at alpha 0, or colour 0's grey, which then
+// no other used colour may share, else the palette it is), IDAT (8192 bytes each but the last),
+// IEND; the fewest bits per pixel that hold the colours; no row filters; zlib at its default
+// level, with the window shrunk to small data as libpng shrinks it. The deflate is pako's,
+// which produces zlib's very stream; the tests compare the bytes with render's.
 'use strict';
 
-var varnok52PalettePng = (() => {
+var varnok52Png = (() => {
   const crcTable = new Uint32Array(256).map((_, n) => {
     let c = n;
     for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
@@ -57,6 +59,22 @@ var varnok52PalettePng = (() => {
     stream[1] = flags + 0x1f - (((stream[0] << 8) + flags) % 0x1f);
   }
 
+  // The grey sample of each colour index at the fewest bits (1, 2, 4; at most `most`) whose
+  // greys hold every used colour exactly, or null when none do.
+  function greySamples(colours, used, most) {
+    for (let depth = 1; depth <= most; depth *= 2) {
+      const step = 255 / ((1 << depth) - 1);
+      const samples = new Uint8Array(used.length);
+      const exact = used.every((inUse, index) => {
+        const [red, green, blue] = colours.subarray(index * 3, index * 3 + 3);
+        samples[index] = red / step;
+        return !inUse || (red === green && red === blue && red % step === 0);
+      });
+      if (exact) return { depth, samples };
+    }
+    return null;
+  }
+
   // `picture`: { width, height, palette (red, green, blue per entry), indices (one per pixel) };
   // `transparent`: colour 0 lets what lies behind show.
   function encode({ width, height, palette: colours, indices: colourIndices }, transparent) {
@@ -70,9 +88,16 @@ var varnok52PalettePng = (() => {
       kept.push(...colours.subarray(index * 3, index * 3 + 3));
     });
     const palette = new Uint8Array(kept);
-    const indices = colourIndices.map((index) => entryOf[index]);
     const entries = palette.length / 3;
-    const depth = entries <= 2 ? 1 : entries <= 4 ? 2 : entries <= 16 ? 4 : 8;
+    const paletteDepth = entries <= 2 ? 1 : entries <= 4 ? 2 : entries <= 16 ? 4 : 8;
+    // A greyscale tRNS makes every pixel of colour 0's grey transparent, not colour 0 alone.
+    const sameAsBackground = (index) => [0, 1, 2].every((k) => colours[index * 3 + k] === colours[k]);
+    const sharesBackground = used.some((inUse, index) => index > 0 && inUse && sameAsBackground(index));
+    const grey = transparent && used[0] && sharesBackground ? null
+      : greySamples(colours, used, paletteDepth);
+    const depth = grey ? grey.depth : paletteDepth;
+    const valueOf = grey ? grey.samples : entryOf;
+    const indices = colourIndices.map((index) => valueOf[index]);
     const stride = Math.ceil((width * depth) / 8);
     const rows = new Uint8Array((stride + 1) * height);  // each row: filter type 0, then pixels
     for (let y = 0; y < height; ++y) {
@@ -89,13 +114,17 @@ var varnok52PalettePng = (() => {
     const view = new DataView(header.buffer);
     view.setUint32(0, width);
     view.setUint32(4, height);
-    header.set([depth, 3, 0, 0, 0], 8);  // palette colour, deflate, no filters, not interlaced
+    // greyscale or palette colour, deflate, no filters, not interlaced
+    header.set([depth, grey ? 0 : 3, 0, 0, 0], 8);
     const parts = [
       new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
       chunk('IHDR', header),
-      chunk('PLTE', palette),
     ];
-    if (transparent && used[0]) parts.push(chunk('tRNS', new Uint8Array([0])));
+    if (!grey) parts.push(chunk('PLTE', palette));
+    if (transparent && used[0]) {
+      // Entry 0's alpha, or colour 0's grey as a 16-bit sample.
+      parts.push(chunk('tRNS', new Uint8Array(grey ? [0, grey.samples[0]] : [0])));
+    }
     for (let at = 0; at < stream.length; at += 8192) {
       parts.push(chunk('IDAT', stream.subarray(at, at + 8192)));
     }
