@@ -27,12 +27,16 @@ GLYPH, CODE, GRID = 15, 7, 8
 checks = Checks()
 
 
+# The colours the sheet (the VGA's own) and render (the demo's greys) show those indices in.
+SHOWN = {0: (0, 0, 0), CODE: (170, 170, 170), GRID: (85, 85, 85), GLYPH: (255, 255, 255)}
+
+
 def indices(path, colours=(0, CODE, GRID, GLYPH)):
-    """Each pixel's colour index: the PNG's palette holds the `colours` the picture uses, in the
-    order of their indices."""
-    picture = Image.open(path)
-    used = sorted(colours)
-    return picture, [[used[picture.getpixel((x, y))] for x in range(picture.width)]
+    """Each pixel's colour index, told by its colour: the picture uses `colours` only (as a
+    palette or, these being greys, greyscale PNG)."""
+    picture = Image.open(path).convert("RGB")
+    index_of = {SHOWN[c]: c for c in colours}
+    return picture, [[index_of[picture.getpixel((x, y))] for x in range(picture.width)]
                      for y in range(picture.height)]
 
 

@@ -108,6 +108,11 @@ const cases = [
     ink: '#ffb000', background: 'opaque', width: '', align: 'left' },
   { text: 'Glass', colour: 2000, spacing: 1, lineGap: 5, scale: 4, palette: 'grey',
     ink: '#ffffff', background: 'transparent', width: '', align: 'left' },
+  // Greyscale with colour 0's grey transparent; a palette where the ink shares that grey.
+  { text: 'Clear', colour: 15, spacing: 1, lineGap: 5, scale: 2, palette: 'vga',
+    ink: '#ffffff', background: 'transparent', width: '', align: 'left' },
+  { text: 'Unseen', colour: 15, spacing: 1, lineGap: 5, scale: 1, palette: 'grey',
+    ink: '#000000', background: 'transparent', width: '', align: 'left' },
   { text: 'Both 0\n1', colour: 1004, spacing: 2, lineGap: 1, scale: 2, palette: 'vga',
     ink: '#40e0d0', background: 'transparent', width: '', align: 'centre' },
   // Wrapped: at a space, a word wider than the width broken, the text's own line ends kept;
