@@ -18,10 +18,16 @@ const text = line.repeat(Math.ceil(Number(bytesText) / line.length)).slice(0, Nu
 const median = (times) => [...times].sort((a, b) => a - b)[Math.floor(times.length / 2)];
 
 const browser = await launchChromium();
-const { server, url } = await serveFolder(pageDir);
+// Served cross-origin isolated: only there does the browser time to a few microseconds rather
+// than a tenth of a millisecond, the size of what is measured.
+const { server, url } = await serveFolder(pageDir, 0, {}, {
+  'Cross-Origin-Opener-Policy': 'same-origin',
+  'Cross-Origin-Embedder-Policy': 'require-corp',
+});
 try {
   const run = await openDemo(browser, `${url}font.html`, { viewport: { width: 1366, height: 768 } });
   await run.page.waitForFunction(() => document.body.dataset.ready === 'true');
+  if (!await run.page.evaluate(() => crossOriginIsolated)) throw new Error('not isolated');
   const { keystrokes, draws } = await run.page.evaluate(async ({ text, runs }) => {
     const field = document.getElementById('text');
     const nextFrame = () => new Promise((resolve) => {

@@ -27,7 +27,8 @@ const allowed = 'GET, HEAD';
 // Only regular files whose real location (symbolic links followed) is inside the folder are
 // served; a FIFO, device or socket there is 404, without being opened for more than a look.
 // Files are streamed: a client that reads slowly holds back the reading, not the memory.
-export async function serveFolder(folder, port = 0, limits = {}) {
+// `headers` go with every file served.
+export async function serveFolder(folder, port = 0, limits = {}, headers = {}) {
   const { idleMs, requestMs, connections, graceMs } = { ...defaultLimits, ...limits };
   const root = await fs.realpath(folder);
   const inside = (file) => file.startsWith(root + path.sep);
@@ -71,6 +72,7 @@ export async function serveFolder(folder, port = 0, limits = {}) {
         'Content-Type': contentTypes[path.extname(file)] ?? 'application/octet-stream',
         'Content-Length': stat.size,
         'Cache-Control': 'no-store',
+        ...headers,
       });
       if (request.method === 'HEAD' || stat.size === 0) return response.end();
       // No further than the size announced, should the file grow meanwhile.

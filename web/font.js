@@ -78,18 +78,32 @@ var Module = (() => {
   // text stays out, and the note next to "Copy link" says so. Browsers take a while to change
   // the address, so while the text changes it is written once a pause comes (or a copy asks).
   const UrlPauseMs = 250;
+  let urlDue = 0;
   let urlTimer = null;
+  // One timer a pause rather than one a keystroke: setting a timer costs more than typing.
   function writeUrlSoon() {
-    clearTimeout(urlTimer);
-    urlTimer = setTimeout(writeUrl, UrlPauseMs);
+    urlDue = performance.now() + UrlPauseMs;
+    urlTimer ??= setTimeout(writeUrlWhenDue, UrlPauseMs);
   }
 
-  // UTF-8 bytes, counted only where they might pass the limit.
+  function writeUrlWhenDue() {
+    const wait = urlDue - performance.now();
+    if (wait > 0) {
+      urlTimer = setTimeout(writeUrlWhenDue, wait);
+    } else {
+      writeUrl();
+    }
+  }
+
+  // UTF-8 bytes, counted only where they might pass the limit: a text whose UTF-8 does not fit
+  // in LinkTextLimit bytes is left partly unread.
+  const linkBytes = new Uint8Array(LinkTextLimit);
   const textTooLong = (text) => text.length * 3 > LinkTextLimit &&
-    encoder.encode(text).length > LinkTextLimit;
+    encoder.encodeInto(text, linkBytes).read < text.length;
 
   function writeUrl() {
     clearTimeout(urlTimer);
+    urlTimer = null;
     const query = new URLSearchParams();
     const leftOut = textTooLong(fields.text.value);
     for (const name of Object.keys(fields)) {
@@ -98,10 +112,12 @@ var Module = (() => {
       }
     }
     history.replaceState(null, '', query.size ? `?${query}` : location.pathname);
+    showLinkNote(leftOut);
   }
 
-  function showLinkNote(text) {
-    setText(linkNote, textTooLong(text)
+  // Said of the link as it is written.
+  function showLinkNote(leftOut) {
+    setText(linkNote, leftOut
       ? `The text is over ${LinkTextLimit / 1024} KB, too long for a link: the link holds ` +
         'the other settings, not the text.'
       : 'The link holds the text and every setting you changed.');
@@ -120,8 +136,15 @@ var Module = (() => {
   }
 
   // The options for `text` as numbers, or a one-line complaint about the first field that is not
-  // one.
+  // one. The fields other than the text are read again only once one of them changed: typing
+  // changes the text alone.
+  let settings = null;
   function options(text) {
+    settings ??= readSettings();
+    return settings.error ? settings : { ...settings, text };
+  }
+
+  function readSettings() {
     const values = {};
     for (const [name, [low, high]] of Object.entries(numbers)) {
       const typed = fields[name].value.trim();
@@ -141,7 +164,6 @@ var Module = (() => {
     }
     return {
       ...values,
-      text,
       palette: fields.palette.value === 'vga' ? 1 : 0,
       ink: parseInt(fields.ink.value.slice(1), 16) || 0,
       transparent: fields.background.value === 'transparent' ? 1 : 0,
@@ -184,34 +206,68 @@ var Module = (() => {
       `scale ${largest} is the largest that fits.`;
   }
 
-  // Draws with the renderer at scale 1; the picture as an ImageData over the module's memory
-  // (valid until the next draw) and what the renderer says of the text, or an error.
+  // The renderer's draws for the picture's canvas, and the one that canvas shows: each such draw
+  // says what changed since the one before, so the canvas takes only that when it shows the one
+  // before.
+  let pictureDraws = 0;
+  let pictureShown = -1;
+
+  // Draws with the renderer at scale 1, for the picture's canvas (`frame` 0) or another: the
+  // picture (its size and its RGBA over the module's memory, valid until the next draw), the
+  // rectangle that changed since the frame's last draw, and what the renderer says of the text;
+  // or an error.
+  // The text's UTF-8 in the module's memory, kept from draw to draw and grown when too small.
+  let textAddress = 0;
+  let textCapacity = 0;
+
   function draw({ text, colour, spacing, 'line-gap': lineGap, palette, ink, transparent, width,
-    align }) {
+    align }, frame = 1) {
     const capacity = 3 * text.length + 1;  // the most UTF-8 a JavaScript string can make
-    const address = Module._malloc(capacity);
-    try {
-      const { written } = encoder.encodeInto(text,
-        Module.HEAPU8.subarray(address, address + capacity));
-      const result = Module._PlaygroundDraw(address, written, colour, spacing, lineGap,
-        palette, ink, transparent, width, align);
-      const needed = need();
-      if (!result) return { error: tooLarge(1, needed), need: needed };
-      const heap = Module.HEAPU8;  // after the call: the memory may have grown
-      const [pictureWidth, pictureHeight] = new Uint32Array(heap.buffer, result, 2);
-      const rgba = new Uint8ClampedArray(heap.buffer, result + 8, pictureWidth * pictureHeight * 4);
-      return { picture: new ImageData(rgba, pictureWidth, pictureHeight), need: needed };
-    } finally {
-      Module._free(address);
+    if (capacity > textCapacity) {
+      Module._free(textAddress);
+      textAddress = Module._malloc(capacity);
+      textCapacity = capacity;
     }
+    const { written } = encoder.encodeInto(text,
+      Module.HEAPU8.subarray(textAddress, textAddress + capacity));
+    const result = Module._PlaygroundDraw(textAddress, written, colour, spacing, lineGap, palette,
+      ink, transparent, width, align, frame);
+    const needed = need();
+    if (frame === 0) ++pictureDraws;
+    if (!result) return { error: tooLarge(1, needed), need: needed };
+    const heap = Module.HEAPU8;  // after the call: the memory may have grown
+    const [across, down, ...changed] = new Uint32Array(heap.buffer, result, 6);
+    const rgba = new Uint8ClampedArray(heap.buffer, result + 24, across * down * 4);
+    return { picture: { width: across, height: down, rgba }, changed,
+      draw: frame === 0 ? pictureDraws : null, need: needed };
   }
 
-  function paint(target, picture) {
-    if (target.width !== picture.width || target.height !== picture.height) {
-      target.width = picture.width;
-      target.height = picture.height;
+  // `changed`: the rectangle (left, top, width, height) in which the picture differs from what
+  // `target` holds, or null for the whole picture. Only the rows it spans are handed over: the
+  // browser copies all of an ImageData it is given.
+  function paint(target, { width, height, rgba }, changed = null) {
+    const state = canvasState(target);
+    if (target.width !== width || target.height !== height) {
+      target.width = width;
+      target.height = height;
+      changed = null;
     }
-    target.getContext('2d').putImageData(picture, 0, 0);
+    const [left, top, across, down] = changed ?? [0, 0, width, height];
+    if (down === 0) return;
+    const rows = rgba.subarray(4 * width * top, 4 * width * (top + down));
+    state.context.putImageData(new ImageData(rows, width, down), 0, top, left, 0, across, down);
+  }
+
+  // Each canvas's context and the size its style was given, kept: asking the page for them
+  // again costs a keystroke more than the picture's changed pixels do.
+  const canvasStates = new WeakMap();
+  function canvasState(target) {
+    let state = canvasStates.get(target);
+    if (!state) {
+      state = { context: target.getContext('2d'), width: '', height: '' };
+      canvasStates.set(target, state);
+    }
+    return state;
   }
 
   // CSS pixels per picture pixel at `scale`: the whole number of device pixels nearest to
@@ -221,12 +277,13 @@ var Module = (() => {
     return Math.max(1, Math.round(scale * ratio)) / ratio;
   }
 
-  function show(target, picture, scale) {
-    paint(target, picture);
-    const [width, height] = [`${picture.width * cssPixels(scale)}px`,
-      `${picture.height * cssPixels(scale)}px`];
-    if (target.style.width !== width) target.style.width = width;
-    if (target.style.height !== height) target.style.height = height;
+  function show(target, picture, scale, changed = null) {
+    paint(target, picture, changed);
+    const state = canvasState(target);
+    const pixel = cssPixels(scale);
+    const [width, height] = [`${picture.width * pixel}px`, `${picture.height * pixel}px`];
+    if (state.width !== width) target.style.width = state.width = width;
+    if (state.height !== height) target.style.height = state.height = height;
   }
 
   // The picture's room across, kept as the region's size changes (a ResizeObserver reports it
@@ -301,6 +358,7 @@ var Module = (() => {
   let updateAsked = false;
   function scheduleUpdate(event) {
     if (event?.target?.name in fields) chosenFields.add(event.target.name);
+    if (event?.target !== fields.text) settings = null;
     if (event?.target === fields.text) {
       textInserted = Boolean(event.inputType?.startsWith('insert'));
     }
@@ -325,27 +383,40 @@ var Module = (() => {
     field.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertFromPaste' }));
   }
 
+  // What the page shows besides the picture, as last set: touched only when it changes.
+  let shownScale = null;
+  let shownError = null;
+  let shownSettings = null;
+
   function update() {
-    performance.mark('varnok52-render-start');
+    // A measure from a time rather than from a mark: a mark is an entry more a keystroke.
+    const start = performance.now();
     const text = fields.text.value;
     if (textInserted) textTrimmed = text.length >= TextLimit;
     writeUrlSoon();
-    showLinkNote(text);
     setText(copied, '');
     const chosen = options(text);
-    let { picture, error, need: needed } = chosen.error ? chosen : draw(chosen);
+    const drawing = chosen.error ? chosen : draw(chosen, 0);
+    let { picture, error, need: needed } = drawing;
     if (picture) {
       if (!chosenFields.has('scale')) {
         chosen.scale = fittingScale(picture, needed.largest);
-        if (fields.scale.value !== String(chosen.scale)) fields.scale.value = String(chosen.scale);
+        if (shownScale !== chosen.scale) fields.scale.value = String(shownScale = chosen.scale);
       }
       if (chosen.scale > needed.largest) error = tooLarge(chosen.scale, needed);
     }
-    setText(status, error ?? '');
-    document.body.classList.toggle('failed', Boolean(error));
-    document.body.classList.toggle('transparent', fields.background.value === 'transparent');
-    for (const button of pictureButtons) button.disabled = Boolean(error);
-    if (picture && !error) show(canvas, picture, chosen.scale);
+    if (error !== shownError || settings !== shownSettings) {
+      [shownError, shownSettings] = [error, settings];
+      setText(status, error ?? '');
+      document.body.classList.toggle('failed', Boolean(error));
+      document.body.classList.toggle('transparent', fields.background.value === 'transparent');
+      for (const button of pictureButtons) button.disabled = Boolean(error);
+    }
+    if (picture && !error) {
+      show(canvas, picture, chosen.scale,
+        drawing.draw === pictureShown + 1 ? drawing.changed : null);
+      pictureShown = drawing.draw;
+    }
     setText(notes, [
       textTrimmed ? `The text keeps its first ${pixels(TextLimit)} characters; the rest was ` +
         'left out.' : '',
@@ -353,7 +424,7 @@ var Module = (() => {
     ].filter(Boolean).join(' '));
     if (!chosen.error) showGlyphs(chosen);  // the glyphs do not depend on the text
     specimen.show(text);
-    performance.measure('varnok52-render', 'varnok52-render-start');
+    performance.measure('varnok52-render', { start });
   }
 
   function save(blob, name) {
@@ -369,7 +440,7 @@ var Module = (() => {
   function drawnAgain() {
     const chosen = options(fields.text.value);
     if (chosen.error) return null;
-    const { picture, need: needed } = draw(chosen);
+    const { picture, need: needed } = draw(chosen, 0);
     return picture && chosen.scale <= needed.largest ? chosen : null;
   }
 
@@ -462,6 +533,7 @@ var Module = (() => {
       pictureButtons[0].addEventListener('click', downloadPng);
       pictureButtons[1].addEventListener('click', downloadSvg);
       document.getElementById('copy-link').addEventListener('click', copyLink);
+      showLinkNote(textTooLong(fields.text.value));
       update();
       roomWatch.observe(region);
       fontFilesOffered.then(async (files) => {

@@ -217,6 +217,56 @@ test('typing 200 characters: the picture keeps up, drawn once a frame at most', 
   await run.close();
 });
 
+// A drawing hands the canvas only what changed since the one before: after every kind of change,
+// and after changes that drew nothing or drew what could not be shown, the canvas is render's
+// picture.
+test('each change is drawn in place, and the canvas is render\'s picture after every one',
+  async () => {
+    let options = { ...cases[0] };
+    const long = (first) => [first, ...Array(24).fill(pangram)].join('\n');
+    const run = await openPlayground(query(options));
+    const edits = [
+      ['append', { text: 'Hello\nWorld 421' }],
+      ['the same width, one glyph changed', { text: 'Hallo\nWorld 421' }],
+      ['narrower', { text: 'Hallo\nWorld' }],
+      ['a line more', { text: 'Hallo\nWorld\nagain' }],
+      ['nothing changed', { text: 'Hallo\nWorld\nagain' }],
+      ['every colour', { colour: 1001 }],
+      ['out of range: nothing drawn', { scale: 17 }],
+      ['typed while nothing is drawn', { text: 'Hallo\nWorld\nagain!' }],
+      ['in range again', { scale: 1 }],
+      ['colour 0 transparent', { background: 'transparent' }],
+      ['deleted in the middle', { text: 'Hallo\nWrld\nagain!' }],
+      ['a long text', { text: long('short') }],
+      // Over the most pixels at scale 16: drawn at scale 1 but not shown.
+      ['too large at its scale', { scale: 16 }],
+      ['typed while too large', { text: long('shirt') }],
+      ['shown again', { scale: 1 }],
+    ];
+    const unshown = ['out of range: nothing drawn', 'typed while nothing is drawn',
+      'too large at its scale', 'typed while too large'];
+    const labels = { text: 'Text', colour: 'Colour code', scale: 'Scale' };
+    for (const [what, change] of edits) {
+      for (const [name, value] of Object.entries(change)) {
+        if (name === 'background') {
+          await run.page.getByLabel('Background').selectOption(value);
+        } else {
+          await run.page.getByLabel(labels[name], { exact: true }).fill(String(value));
+        }
+      }
+      options = { ...options, ...change };
+      await drawn(run.page);
+      if (unshown.includes(what)) {
+        assert.notEqual(await run.page.locator('#status').textContent(), '', what);
+        continue;
+      }
+      assert.equal(firstDifference(opaque(await canvasPixels(run.page, 'rendered')),
+        decodePng(renderPng(options, 1))), null, what);
+    }
+    assert.deepEqual(run.errors, []);
+    await run.close();
+  });
+
 // web/font-files.txt names every font file the page offers: each is there, as export makes it.
 test('every font file listed is offered, byte for byte what export writes', async () => {
   const listed = fs.readFileSync(new URL('../../web/font-files.txt', import.meta.url), 'utf8')

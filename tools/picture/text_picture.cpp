@@ -384,8 +384,7 @@ vga::Framebuffer ScaledPixels(const TextPicture& picture) {
 
 namespace {
 
-// One bit per code point and then one per byte that is no UTF-8, so each character is looked
-// up in constant time however many distinct ones the text has.
+// The slots of GlyphlessCharacters' set: a code point, or past them a byte that is no UTF-8.
 constexpr std::size_t CodePoints = 0x110000;
 
 // The bytes a sequence with this lead byte takes, 1 for any other byte.
@@ -397,8 +396,6 @@ std::size_t SequenceLength(unsigned char lead) {
 }
 
 }  // namespace
-
-GlyphlessCharacters::GlyphlessCharacters() : seen_(CodePoints + 256) {}
 
 void GlyphlessCharacters::Add(std::string_view piece) {
   std::string joined;
@@ -443,8 +440,7 @@ void GlyphlessCharacters::Scan(std::string_view text) {
     const std::string_view character = text.substr(i, std::max<std::size_t>(1, length));
     i += character.size();
     const bool lineEnd = byte == '\n' || (byte == '\r' && text.substr(i).starts_with('\n'));
-    if (byte == ' ' || lineEnd || GlyphIndex(byte) || seen_[slot]) continue;
-    seen_[slot] = true;
+    if (byte == ' ' || lineEnd || GlyphIndex(byte) || !seen_.insert(slot).second) continue;
     missing_.emplace_back(character);
   }
 }

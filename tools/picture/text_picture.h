@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "font/glyph_font.h"
@@ -220,7 +221,6 @@ vga::Framebuffer ScaledPixels(const TextPicture& picture);
 // character, any other byte on its own. The text may come in pieces, split anywhere.
 class GlyphlessCharacters {
  public:
-  GlyphlessCharacters();
   void Add(std::string_view piece);
   // The characters, once the whole text is added.
   std::vector<std::string> End();
@@ -228,7 +228,9 @@ class GlyphlessCharacters {
  private:
   void Scan(std::string_view text);
 
-  std::vector<bool> seen_;
+  // The characters found so far: few in any text, so a set rather than a table of every code
+  // point (139 KB to clear for each text the page draws as it is typed).
+  std::unordered_set<std::size_t> seen_;
   std::vector<std::string> missing_;
   std::string carried_;  // the start of a UTF-8 sequence that the next piece may complete
 };
