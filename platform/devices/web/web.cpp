@@ -2,7 +2,10 @@
 
 #include <emscripten.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
 #include "platform/console/wait.h"
@@ -18,7 +21,7 @@ EM_JS(int, OpenPageCanvas, (), {
   return 1;
 });
 
-EM_JS(void, ShowPageFrame, (const std::uint8_t* rgba, int width, int height), {
+EM_JS(void, ShowPageFrame, (const std::uint32_t* rgba, int width, int height), {
   const canvas = Module['canvas'];
   if (canvas.width != width || canvas.height != height) {
     canvas.width = width;
@@ -51,15 +54,17 @@ class WebDevice final : public device::Device {
   void Present(const vga::Adapter& adapter) override {
     const vga::Framebuffer& framebuffer = adapter.framebuffer;
     const vga::ScreenPalette palette = vga::CurrentScreenPalette(adapter);
-    rgba_.resize(framebuffer.pixels.size() * 4);
-    std::uint8_t* out = rgba_.data();
-    for (const std::uint8_t index : framebuffer.pixels) {
+    // Each colour as the four bytes the canvas takes, one store a pixel (WebAssembly is
+    // little-endian: red is the lowest byte).
+    std::array<std::uint32_t, std::tuple_size_v<vga::ScreenPalette>> words{};
+    for (std::size_t index = 0; index < words.size(); ++index) {
       const vga::Rgb8& colour = palette[index];
-      *out++ = colour.red;
-      *out++ = colour.green;
-      *out++ = colour.blue;
-      *out++ = 255;
+      words[index] = std::uint32_t{colour.red} | std::uint32_t{colour.green} << 8 |
+                     std::uint32_t{colour.blue} << 16 | std::uint32_t{0xFF} << 24;
     }
+    rgba_.resize(framebuffer.pixels.size());
+    std::uint32_t* out = rgba_.data();
+    for (const std::uint8_t index : framebuffer.pixels) *out++ = words[index];
     ShowPageFrame(rgba_.data(), framebuffer.width, framebuffer.height);
   }
 
@@ -71,7 +76,7 @@ class WebDevice final : public device::Device {
   void Close() override { ClearPageCanvas(); }
 
  private:
-  std::vector<std::uint8_t> rgba_;  // the frame as the canvas takes it: red, green, blue, alpha
+  std::vector<std::uint32_t> rgba_;  // the frame as the canvas takes it: red, green, blue, alpha
 };
 
 }  // namespace
