@@ -21,15 +21,26 @@ after(async () => {
   if (folder) fs.rmSync(folder, { recursive: true, force: true });
 });
 
-test('the waiting page shows the headless screenshot exactly, titled VARNOK52', async () => {
-  const run = await demo.open();
-  await waitForFrame(run.page);
-  assert.equal(await run.page.title(), 'VARNOK52');
-  const shown = await canvasPixels(run.page);
-  assert.equal(firstDifference(shown, headlessScreen(folder)), null);
-  assert.deepEqual(run.errors, []);
-  await run.close();
-});
+// As served here (application/wasm), and by a server that does not know .wasm: the page then
+// compiles the program from its bytes.
+const asServedHere = 'application/wasm';
+for (const wasmType of [asServedHere, 'application/octet-stream']) {
+  test(`the waiting page shows the headless screenshot exactly (wasm as ${wasmType})`, async () => {
+    const run = await demo.open({
+      prepare: (page) => wasmType !== asServedHere && page.route('**/*.wasm', async (route) => {
+        const response = await route.fetch();
+        const headers = { ...response.headers(), 'content-type': wasmType };
+        await route.fulfill({ response, headers });
+      }),
+    });
+    await waitForFrame(run.page);
+    assert.equal(await run.page.title(), 'VARNOK52');
+    const shown = await canvasPixels(run.page);
+    assert.equal(firstDifference(shown, headlessScreen(folder)), null);
+    assert.deepEqual(run.errors, []);
+    await run.close();
+  });
+}
 
 // Each page fetches its program's WebAssembly once, through the preload that starts it early.
 for (const [page, file] of [['', 'varnok52-demo.wasm'], ['font.html', 'varnok52-font.wasm']]) {
