@@ -313,6 +313,9 @@ int Fill(int fd, const OldFile* old, const Content& content) {
     if (::fchmod(fd, old->status.st_mode & 07777) != 0) return errno;
   }
   if (const int error = Emit(fd, content)) return error;
+  // A write the disk fails later (an I/O error, a quota on NFS) is reported here, while the old
+  // file still stands, rather than after it was replaced by a broken one and the tool said
+  // nothing; and a crash then cannot leave an empty file under the old name.
   return ::fsync(fd) != 0 ? errno : 0;
 }
 
