@@ -73,12 +73,14 @@ async function site(more = async () => {}) {
 }
 
 // Connections that send part of a request, or nothing, and then wait; each resolves `closed`
-// when the server closes it.
+// when the server closes it. What the server says first (a 408 to a half-sent request) is read
+// and dropped: a socket that leaves data unread never sees the end that follows it.
 function idleClients(base, count) {
   const { hostname, port } = new URL(base);
   return Array.from({ length: count }, (_, i) => {
     const socket = net.connect({ host: hostname, port });
     socket.on('error', () => {});
+    socket.resume();
     if (i % 2 === 0) socket.write('GET / HTTP/1.1\r\nHost: x\r\n');
     const closed = new Promise((resolve) => socket.on('close', resolve));
     return { socket, closed };
