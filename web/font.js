@@ -212,14 +212,14 @@ var Module = (() => {
   let pictureDraws = 0;
   let pictureShown = -1;
 
-  // Draws with the renderer at scale 1, for the picture's canvas (`frame` 0) or another: the
-  // picture (its size and its RGBA over the module's memory, valid until the next draw), the
-  // rectangle that changed since the frame's last draw, and what the renderer says of the text;
-  // or an error.
   // The text's UTF-8 in the module's memory, kept from draw to draw and grown when too small.
   let textAddress = 0;
   let textCapacity = 0;
 
+  // Draws with the renderer at scale 1, for the picture's canvas (`frame` 0) or another: the
+  // picture (its size and its RGBA over the module's memory, valid until the next draw), the
+  // rectangle that changed since the frame's last draw, and what the renderer says of the text;
+  // or an error.
   function draw({ text, colour, spacing, 'line-gap': lineGap, palette, ink, transparent, width,
     align }, frame = 1) {
     const capacity = 3 * text.length + 1;  // the most UTF-8 a JavaScript string can make
